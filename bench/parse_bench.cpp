@@ -1,12 +1,16 @@
 // The search reply parser: a realistic 5,000-record reply with the linear matcher and, for
 // comparison, with Boost.Regex; then pieces that never complete a record, which stall a
-// backtracking engine.
+// backtracking engine; last, the memory a hostile reply at the fetch's body cap costs.
 #include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,5 +209,65 @@ BENCHMARK(BM_Adversarial100KB_Boost)
     ->DenseRange(0, 3)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of this process (VmHWM), in KiB; -1 when unreadable.
+long peak_rss_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      long kib = -1;
+      std::istringstream(line.substr(6)) >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+// A reply at the fetch's body cap made of "{x}" only: one piece every three bytes, eleven
+// million of them. Read through the reader to its end in a child process, so that this
+// process's heap (and what the allocator keeps of it) cannot blur the figure; the child
+// reports how far its peak resident memory rose above what it held with the reply in hand.
+void BM_ReadReply32MiB_PeakMemory(benchmark::State& state) {
+  constexpr std::size_t kReplyBytes = 32u << 20;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("pipe failed");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      std::string reply = repeat("{x}", kReplyBytes);
+      reply.resize(kReplyBytes);
+      // Reset the peak to what the process holds now, the reply included.
+      std::ofstream("/proc/self/clear_refs") << "5";
+      long out[3] = {peak_rss_kib(), 0, 0};
+      {
+        orvane::SearchReplyReader reader(std::move(reply));
+        long rows = 0;
+        while (auto record = reader.next()) benchmark::DoNotOptimize(++rows);
+        out[2] = rows;
+      }
+      out[1] = peak_rss_kib();
+      const bool sent = write(fds[1], out, sizeof out) == static_cast<ssize_t>(sizeof out);
+      _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    long in[3] = {-1, -1, 0};
+    const bool got = read(fds[0], in, sizeof in) == static_cast<ssize_t>(sizeof in);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || in[0] < 0 || in[1] < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the child did not report its peak memory");
+      return;
+    }
+    state.counters["reply_MiB"] = static_cast<double>(kReplyBytes) / (1 << 20);
+    state.counters["rows"] = static_cast<double>(in[2]);
+    state.counters["peak_growth_MiB"] = static_cast<double>(in[1] - in[0]) / 1024;
+  }
+}
+BENCHMARK(BM_ReadReply32MiB_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,6 +95,8 @@ def main():
     parse, _ = run_json([os.path.join(bench, "parse_bench"), "--benchmark_format=json",
                          "--benchmark_filter=^BM_ParseReply5000_Linear$",
                          "--benchmark_repetitions=5"], env)
+    memory, _ = run_json([os.path.join(bench, "parse_bench"), "--benchmark_format=json",
+                          "--benchmark_filter=^BM_ReadReply32MiB_PeakMemory"], env)
     node = shutil.which("node")
     js = None
     if node:
@@ -162,6 +164,12 @@ def main():
     else:
         rows.append(("parse_search_reply, 5,000 records", f"{ours_mbs:.0f} MB/s",
                      "node not found", ">= 2x node", "?"))
+
+    m = find(by_name(memory), "BM_ReadReply32MiB_PeakMemory")
+    rows.append((f"SearchReplyReader, {m['reply_MiB']:.0f} MiB reply of \"{{x}}\" "
+                 f"({m['rows'] / 1e6:.1f} M pieces) read to its end: peak resident growth",
+                 f"{m['peak_growth_MiB']:.1f} MiB", f"the reply itself {m['reply_MiB']:.0f} MiB",
+                 "<= the reply's size", verdict(m["peak_growth_MiB"] <= m["reply_MiB"])))
 
     c = find(w, "BM_Check20Rows")
     rows.append(("Check: 20 rows, wall time", ms(c["real_time"]),

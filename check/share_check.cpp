@@ -39,6 +39,8 @@ struct Counts {
 
 ShareStatus check_one(const MainWindow& window, int row) {
   const std::string share_id = window.results_list()->cell(row, kShareIdColumn);
+  // No id, no share: "/go/" alone is the site's own page, never a share's.
+  if (share_id.empty()) return ShareStatus::Unknown;
   // A page that never arrived is not a live share: it was not checked at all.
   const FetchResult page = fetch_page(window.endpoints().web_host + "/go/" + share_id);
   return judge_fetched_page(page);

@@ -29,6 +29,8 @@ ShareStatus judge_share_page(std::string_view page, bool arrived) {
   std::string_view text = as_text(page);
   if (page_holds(text, "share_nofound_des")) return ShareStatus::Invalid;
   if (page_holds(text, "module-error")) return ShareStatus::Unknown;
+  // A share's page is never empty: an empty one shows nothing about the share.
+  if (text.empty()) return ShareStatus::Unknown;
   return ShareStatus::Normal;
 }
 

@@ -13,7 +13,8 @@ const char* share_status_text(ShareStatus status);
 
 // Judges a share page by its two markers (ASCII case ignored, GBK character stepping):
 // "share_nofound_des" is Invalid, else "module-error" is Unknown, else Normal. A page
-// that never arrived (`arrived` false) is Unknown: nothing was checked.
+// that never arrived (`arrived` false) or whose text is empty is Unknown: nothing was
+// checked.
 ShareStatus judge_share_page(std::string_view page, bool arrived = true);
 
 // The verdict on a fetch: the markers decide as above whatever the HTTP status; a page with

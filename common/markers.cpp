@@ -36,7 +36,9 @@ std::string build_piece(std::string_view piece, std::string_view left, std::stri
 
 }  // namespace
 
-std::string trim_spaces(std::string_view text) {
+std::string trim_spaces(std::string_view text) { return std::string(trim_spaces_view(text)); }
+
+std::string_view trim_spaces_view(std::string_view text) {
   std::string_view s = as_text(text);
   const auto* b = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
@@ -74,7 +76,7 @@ std::string trim_spaces(std::string_view text) {
     if (blank_length(s, i) == 0) end = i + 2;
     i += 2;
   }
-  return std::string(s.substr(begin, end - begin));
+  return s.substr(begin, end - begin);
 }
 
 int extract_between(std::string_view text, std::string_view left, std::string_view right,
@@ -94,12 +96,12 @@ int extract_between(std::string_view text, std::string_view left, std::string_vi
     long long q = f + static_cast<long long>(left.size());
     long long g = find_text(s, right, q, ignore_case);
     if (g < 0) break;
-    std::string piece =
-        trim_spaces(s.substr(static_cast<std::size_t>(q - 1), static_cast<std::size_t>(g - q)));
+    const std::string_view piece = trim_spaces_view(
+        s.substr(static_cast<std::size_t>(q - 1), static_cast<std::size_t>(g - q)));
     if (piece.empty()) break;
     if (options.longest_piece > 0 && piece.size() > static_cast<std::size_t>(options.longest_piece))
       break;
-    pieces.push_back(decorated ? build_piece(piece, left, right, options) : std::move(piece));
+    pieces.push_back(decorated ? build_piece(piece, left, right, options) : std::string(piece));
     p = g;
   }
   return static_cast<int>(pieces.size());

@@ -12,6 +12,9 @@ namespace orvane {
 // lead byte at the very end. Tabs and line breaks are kept.
 std::string trim_spaces(std::string_view text);
 
+// The same trim as a view into `text` (the trimmed text is always a part of it).
+std::string_view trim_spaces_view(std::string_view text);
+
 struct ExtractOptions {
   bool case_sensitive = false;  // false: ASCII letters in markers match either case
   int longest_piece = 0;        // > 0: a piece longer than this many bytes ends the scan

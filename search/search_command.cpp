@@ -117,11 +117,19 @@ void run_search(MainWindow& window, std::string keyword) {
     return;
   }
 
+  // Pieces none of which is a record are someone else's page: a captive portal's login,
+  // a maintenance notice, a proxy's error page sent as 200. Its CSS and script braces are
+  // no rows. A reply with no piece at all is still an empty list.
+  SearchReplyReader records(std::move(reply));
+  if (records.size() > 0 && !records.has_record()) {
+    show_picture(window, "connection_problem.jpg", 500, 150);
+    return;
+  }
+
   window.results_list()->delete_all_rows();
   window.search_button()->setEnabled(false);
   show_picture(window, "loading.gif", 146, 95);
 
-  SearchReplyReader records(std::move(reply));
   fill_results_list(window, records);
   if (window.is_closed()) return;
   finish_search(window);

@@ -44,15 +44,20 @@ void swap_quotes(std::string& text) {
   }
 }
 
-// Double quotes become single quotes first, so the record pattern accepts either. The
-// swap works on the reply itself: a reply can be as large as the fetch allows.
-std::vector<std::string> record_pieces(std::string& reply) {
-  const std::size_t zero = reply.find('\0');
-  if (zero != std::string::npos) reply.resize(zero);  // the reply is a text
-  swap_quotes(reply);
-  std::vector<std::string> pieces;
-  extract_between(reply, "{", "}", pieces);
-  return pieces;
+// The next record piece, searched for from `position` (1-based); on success `position`
+// moves to the "}" that closed the piece, where the next search begins. The same cut as
+// extract_between(reply, "{", "}", pieces): the piece is trimmed, and an empty piece or a
+// "{" with no "}" after it ends the reply.
+std::optional<std::string_view> next_piece(std::string_view reply, long long& position) {
+  const long long open = find_text(reply, "{", position, /*ignore_case=*/true);
+  if (open < 0) return std::nullopt;
+  const long long close = find_text(reply, "}", open + 1, /*ignore_case=*/true);
+  if (close < 0) return std::nullopt;
+  const std::string_view piece = trim_spaces_view(
+      reply.substr(static_cast<std::size_t>(open), static_cast<std::size_t>(close - open - 1)));
+  if (piece.empty()) return std::nullopt;
+  position = close;
+  return piece;
 }
 
 SearchRecord record_from_piece(std::string_view piece) {
@@ -77,13 +82,31 @@ std::vector<SearchRecord> parse_search_reply(std::string_view reply) {
   return records;
 }
 
-SearchReplyReader::SearchReplyReader(std::string reply) : pieces_(record_pieces(reply)) {}
+SearchReplyReader::SearchReplyReader(std::string reply) : reply_(std::move(reply)) {
+  const std::size_t zero = reply_.find('\0');
+  if (zero != std::string::npos) reply_.resize(zero);  // the reply is a text
+  // Double quotes become single quotes first, so the record pattern accepts either. The
+  // swap works on the reply itself: a reply can be as large as the fetch allows.
+  swap_quotes(reply_);
+  long long position = 1;
+  while (next_piece(reply_, position)) ++size_;
+}
 
 std::optional<SearchRecord> SearchReplyReader::next() {
-  if (next_ >= pieces_.size()) return std::nullopt;
-  // The piece is no longer needed once matched; free it as the reader goes.
-  std::string piece = std::move(pieces_[next_++]);
-  return record_from_piece(piece);
+  if (done_) return std::nullopt;
+  const std::optional<std::string_view> piece = next_piece(reply_, position_);
+  if (!piece) {
+    done_ = true;
+    return std::nullopt;
+  }
+  return record_from_piece(*piece);
+}
+
+bool SearchReplyReader::has_record() const {
+  long long position = 1;
+  while (const std::optional<std::string_view> piece = next_piece(reply_, position))
+    if (match_record(*piece)) return true;
+  return false;
 }
 
 }  // namespace orvane

@@ -23,20 +23,25 @@ struct SearchRecord {
 // record's shape giving an empty record. Never fails.
 std::vector<SearchRecord> parse_search_reply(std::string_view reply);
 
-// The same records one at a time, so that each piece is matched and decoded just
-// before its row is added. The reply is cut into pieces up front (cheap); next()
-// decodes one piece.
+// The same records one at a time, so that each piece is found, matched and decoded just
+// before its row is added. The reader keeps the reply alone, never a copy of its pieces:
+// what a reply costs grows with its size, not with how many pieces it is cut into.
 class SearchReplyReader {
  public:
   // Takes the reply over: move it in and it is worked on without a copy.
   explicit SearchReplyReader(std::string reply);
-  std::size_t size() const { return pieces_.size(); }
+  // The number of records, known before the first one is read.
+  std::size_t size() const { return size_; }
   // The next record, or nullopt after the last.
   std::optional<SearchRecord> next();
+  // Whether any piece has the record's shape, whatever next() has read so far.
+  bool has_record() const;
 
  private:
-  std::vector<std::string> pieces_;
-  std::size_t next_ = 0;
+  std::string reply_;       // cut at its first zero byte, quotes swapped
+  std::size_t size_ = 0;    // pieces in the reply
+  long long position_ = 1;  // where the search for the next piece's "{" begins (1-based)
+  bool done_ = false;
 };
 
 }  // namespace orvane

@@ -32,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, ShareVerdict,
     ::testing::Values(
         VerdictCase{"alive", "<html>share</html>", true, true, ShareStatus::Normal},
-        VerdictCase{"empty_page", "", true, true, ShareStatus::Normal},
+        // A share's page is never empty.
+        VerdictCase{"empty_page", "", true, true, ShareStatus::Unknown},
+        VerdictCase{"empty_before_a_zero_byte", std::string("\0<html>share", 13), true, true,
+                    ShareStatus::Unknown},
+        VerdictCase{"one_line_break", "\n", true, true, ShareStatus::Normal},
         VerdictCase{"not_found", "<div class=\"share_nofound_des\">", true, true,
                     ShareStatus::Invalid},
         VerdictCase{"not_found_in_capitals", "SHARE_NOFOUND_DES", true, true, ShareStatus::Invalid},
@@ -80,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ok_with_not_found", 200, test::proxy_error_page(200, kNotFound), true,
                    ShareStatus::Invalid},
         StatusCase{"last_of_the_2xx", 299, test::proxy_error_page(299), true, ShareStatus::Normal},
-        StatusCase{"no_content", 204, "", true, ShareStatus::Normal},
+        StatusCase{"no_content", 204, "", true, ShareStatus::Unknown},
+        StatusCase{"ok_empty", 200, "", true, ShareStatus::Unknown},
         StatusCase{"ok_cut_short", 200, test::proxy_error_page(200), false, ShareStatus::Unknown},
         StatusCase{"interim_status", 199, test::proxy_error_page(199), true, ShareStatus::Unknown},
         StatusCase{"moved_nowhere", 301, test::proxy_error_page(301), true, ShareStatus::Unknown},

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvane::ShareStatus expected = orvane::ShareStatus::Normal;
   if (holds(page, "share_nofound_des"))
     expected = orvane::ShareStatus::Invalid;
-  else if (holds(page, "module-error"))
+  else if (holds(page, "module-error") || page.empty())
     expected = orvane::ShareStatus::Unknown;
   if (orvane::judge_share_page(page) != expected) std::abort();
   if (orvane::judge_share_page(page, false) != orvane::ShareStatus::Unknown) std::abort();

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/gbk_text.h"
+#include "common/markers.h"
+#include "common/unescape.h"
+#include "search/record_pattern.h"
+
 namespace {
 
 using orvane::parse_search_reply;
@@ -127,6 +132,76 @@ std::vector<ReplyCase> reply_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SearchReplyCases, ::testing::ValuesIn(reply_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The reader finds each piece only when asked for it. It must cut exactly where cutting the
+// whole reply up front with extract_between cuts, and see a record exactly where
+// match_record does.
+struct CutCase {
+  const char* name;
+  std::string reply;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderCutsLikeExtractBetween : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(ReaderCutsLikeExtractBetween, SamePiecesSameRecords) {
+  const std::string swapped = orvane::replace_all(orvane::as_text(GetParam().reply), "\"", "'");
+  std::vector<std::string> pieces;
+  orvane::extract_between(swapped, "{", "}", pieces);
+  std::vector<SearchRecord> expected;
+  bool any_record = false;
+  for (const std::string& piece : pieces) {
+    const auto g = orvane::match_record(piece);
+    any_record = any_record || g.has_value();
+    expected.push_back(g ? SearchRecord{orvane::decode_escaped_unicode((*g)[0]),
+                                        orvane::decode_escaped_unicode((*g)[1]),
+                                        std::string((*g)[2]), std::string((*g)[3]),
+                                        std::string((*g)[4]), std::string((*g)[5])}
+                         : kEmpty);
+  }
+
+  SearchReplyReader reader(GetParam().reply);
+  EXPECT_EQ(reader.size(), expected.size());
+  EXPECT_EQ(reader.has_record(), any_record);
+  std::vector<SearchRecord> records;
+  while (auto r = reader.next()) {
+    records.push_back(*r);
+    EXPECT_EQ(reader.has_record(), any_record) << "after " << records.size() << " records";
+  }
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(reader.size(), expected.size());
+}
+
+std::vector<CutCase> cut_cases() {
+  const std::string a = rec("a", "s1");
+  const std::string b = rec("b", "s2");
+  return {
+      {"wrapper_object", R"({"total":"2","list":[)" + a + "," + b + "]}"},
+      {"empty_object_stops", "[" + a + ",{}," + b + "]"},
+      {"blank_object_stops", "[" + a + ",{ \xA1\xA1 }," + b + "]"},
+      {"open_brace_without_close", "[" + a + R"(,{"title":"b")"},
+      {"close_brace_first", "}}" + a + "}" + b},
+      {"trailing_spaces_in_pieces", "{  " + a.substr(1, a.size() - 2) + "   }{x\xA1\xA1 }"},
+      {"dangling_lead_byte_at_piece_end", "{x\x81}}" + b},
+      // The "{" is the second byte of a double-byte character, not a brace.
+      {"lead_byte_before_brace", "\x81" + a + "," + b},
+      {"two_lead_bytes_before_brace", "\x81\x81" + a},
+      {"lead_byte_before_close", "{x\x81}y}" + a},
+      {"nested_braces", R"({"page":{"now":"1"}},)" + a},
+      {"zero_byte", a + std::string(1, '\0') + b},
+      {"zero_byte_inside_a_piece", "{x" + std::string(1, '\0') + "}" + a},
+      {"captive_portal",
+       "<html><style>body { margin: 0 } .x { color: red; }</style><script>function f() { if (a) "
+       "{ b(); } }</script><form>login</form></html>"},
+      {"records_then_paging", "[" + a + "," + b + R"(],"page":{"now":"1","all":"3"})"},
+      {"many_small_pieces", "{x}{y}{ z }{\xD6\xD0}" + a + "{w}"},
+      {"no_braces", "empty\n"},
+      {"nothing", ""}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReaderCutsLikeExtractBetween, ::testing::ValuesIn(cut_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchReply, FieldThatFailsToDecodeIsEmptyAndLeavesTheOthers) {

@@ -1,7 +1,8 @@
 // Answers with an error status behind the start-up version fetch, the search and the share
 // check, through the real window: error pages of the service, of gateways and of a proxy are
 // never taken for a version, for records or for a live share; every 2xx answer is read as
-// before. Last, the whole program behind a proxy (taken from http_proxy) whose origin is down.
+// before, but for a page with no record in it and an empty share page. Last, the whole program
+// behind a proxy (taken from http_proxy) whose origin is down.
 #include <QtTest>
 
 #include <algorithm>
@@ -164,17 +165,19 @@ void ErrorStatusTest::answer_read_by_its_status_data() {
         << op << status << QByteArray::fromStdString(body) << outcome;
   };
 
-  // 2xx answers, read as they always were.
+  // 2xx answers, read as they always were but for the two marked below.
   row(Operation::version, "newer", 200, "1.1", O::newer_version);
   row(Operation::version, "page", 200, proxy_error_page(200), O::current_version);
   row(Operation::version, "empty", 204, "", O::current_version);
   row(Operation::search, "records", 200, reply_of(4), O::rows);
-  row(Operation::search, "page with braces", 200, proxy_error_page(200), O::rows);
+  // A page whose braces hold no record is no data, whatever its status.
+  row(Operation::search, "page with braces", 200, proxy_error_page(200), O::connection_problem);
   row(Operation::search, "empty", 204, "", O::connection_problem);
   row(Operation::check, "page", 200, proxy_error_page(200), O::normal);
   row(Operation::check, "page with the not-found marker", 200, proxy_error_page(200, kNotFound),
       O::invalid);
-  row(Operation::check, "empty", 204, "", O::normal);
+  // A share's page is never empty.
+  row(Operation::check, "empty", 204, "", O::unknown);
 
   // Error statuses: a page that looks like a proxy's or a gateway's, and for the version a
   // short text that would pass for a version number.

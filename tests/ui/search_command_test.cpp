@@ -10,6 +10,7 @@
 #include "app/picture_button.h"
 #include "app/results_list.h"
 #include "app/wrap_button.h"
+#include "tests/support/error_page.h"
 #include "search/results_fill.h"
 #include "search/search_command.h"
 #include "tests/ui/window_fixture.h"
@@ -45,9 +46,11 @@ class SearchCommandTest : public QObject {
   void request_address_data();
   void request_address();
   void keyword_box_trims_and_any_enter_searches();
-  void outcomes_without_data_data();
-  void outcomes_without_data();
+  void outcomes_that_stop_early_data();
+  void outcomes_that_stop_early();
   void unreachable_service_shows_connection_picture();
+  void pages_that_are_not_search_replies_data();
+  void pages_that_are_not_search_replies();
   void rows_hold_the_records_byte_for_byte();
   void status_column_width_data();
   void status_column_width();
@@ -140,7 +143,7 @@ void SearchCommandTest::keyword_box_trims_and_any_enter_searches() {
   QCOMPARE(w.keyword_box()->text(), QStringLiteral(" a b　"));
 }
 
-void SearchCommandTest::outcomes_without_data_data() {
+void SearchCommandTest::outcomes_that_stop_early_data() {
   QTest::addColumn<QByteArray>("reply");
   QTest::addColumn<QString>("picture");  // empty: the picture box stays untouched
   QTest::addColumn<QString>("message");
@@ -151,7 +154,7 @@ void SearchCommandTest::outcomes_without_data_data() {
       << QString() << QStringLiteral("你搜索的关键字太短或太长了吧？");
 }
 
-void SearchCommandTest::outcomes_without_data() {
+void SearchCommandTest::outcomes_that_stop_early() {
   QFETCH(QByteArray, reply);
   QFETCH(QString, picture);
   QFETCH(QString, message);
@@ -185,6 +188,73 @@ void SearchCommandTest::unreachable_service_shows_connection_picture() {
   QCOMPARE(other.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
   QVERIFY(other.searching);
   Q_UNUSED(w);
+}
+
+void SearchCommandTest::pages_that_are_not_search_replies_data() {
+  QTest::addColumn<QByteArray>("reply");
+  QTest::addColumn<QList<QByteArray>>("rows");  // the share ids listed; unused for no data
+  QTest::addColumn<bool>("data");
+  const QList<QByteArray> none;
+  QTest::newRow("captive portal login page")
+      << QByteArray(
+             "<!DOCTYPE html><html><head><title>Guest Wi-Fi</title><style>\n"
+             "body { font-family: sans-serif; } .login { margin: 2em auto; }\n"
+             "</style><script>function accept() { if (!terms.checked) { return false; } "
+             "form.submit(); }</script></head><body><form action=\"/login\">"
+             "<input name=\"room\"></form></body></html>")
+      << none << false;
+  QTest::newRow("maintenance page")
+      << QByteArray(
+             "<html><head><style>h1{color:#c00}p{margin:0}</style></head><body><h1>"
+             "\xCF\xB5\xCD\xB3\xCE\xAC\xBB\xA4\xD6\xD0</h1><p>back soon</p></body></html>")
+      << none << false;
+  QTest::newRow("proxy error page sent as 200")
+      << QByteArray::fromStdString(proxy_error_page(200)) << none << false;
+  QTest::newRow("records and a paging object")
+      << QByteArray::fromStdString("[" + record_json("a", "rar", "1M", "1", "2", "s1") + "," +
+                                   record_json("b", "pdf", "2M", "3", "4", "s2") +
+                                   R"(],"page":{"now":"1","all":"3"})")
+      << QList<QByteArray>{"s1", "s2", ""} << true;
+  QTest::newRow("empty and a line break") << QByteArray("empty\n") << none << true;
+  QTest::newRow("page without braces")
+      << QByteArray("<html><body>Service unavailable</body></html>") << none << true;
+}
+
+// A 2xx page cut into pieces of which none is a record carries no data, like an empty
+// reply; one record is enough to list every piece as before.
+void SearchCommandTest::pages_that_are_not_search_replies() {
+  QFETCH(QByteArray, reply);
+  QFETCH(QList<QByteArray>, rows);
+  QFETCH(bool, data);
+  WindowFixture f;
+  f.server.on("/s/", Reply::ok(reply.toStdString()));
+  MainWindow& w = f.start();
+  ResultsList* list = w.results_list();
+  list->set_cell(list->append_row(), 6, "earlier");  // a row of an earlier search
+  run_search(w, "ab");
+  QCOMPARE(f.messages, QStringList{});
+  if (!data) {
+    QVERIFY(w.message_picture()->isVisible());
+    QCOMPARE(w.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
+    QCOMPARE(w.message_picture()->geometry(), QRect(156, 213, 500, 150));
+    QVERIFY(w.searching);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(list->row_count(), 1);
+    QCOMPARE(list->cell(0, 6), std::string("earlier"));
+    return;
+  }
+  QVERIFY(!w.searching);
+  QVERIFY(list->isVisible());
+  QVERIFY(!w.message_picture()->isVisible());
+  QCOMPARE(list->row_count(), int(rows.size()));
+  for (int row = 0; row < rows.size(); ++row) QCOMPARE(list->cell(row, 6), rows[row].toStdString());
+  if (!rows.isEmpty()) {
+    // The paging object's row: no fields, "次" alone in both count columns.
+    const int last = int(rows.size()) - 1;
+    QCOMPARE(list->cell(last, 1), std::string());
+    QCOMPARE(list->cell(last, 3), std::string("\xB4\xCE"));
+    QCOMPARE(list->cell(last, 4), std::string("\xB4\xCE"));
+  }
 }
 
 void SearchCommandTest::rows_hold_the_records_byte_for_byte() {

@@ -63,6 +63,7 @@ class ShareCheckTest : public QObject {
   void three_rows_captions_statuses_and_counts();
   void second_check_shows_previous_summary_until_first_wait();
   void page_that_never_arrived_is_unknown();
+  void row_without_share_id_is_unknown_unfetched();
   void refusals_leave_everything_as_it_was();
   void window_stays_live_during_the_check();
   void closing_during_the_check_stops_it();
@@ -145,11 +146,45 @@ void ShareCheckTest::page_that_never_arrived_is_unknown() {
   QCOMPARE(other.results_list()->cell(0, 5), kStatusUnknown);
   QCOMPARE(other.check_button()->text(), QStringLiteral("正常：0，失效：0，未知：2"));
 
+  // A share's page is never empty: an empty one that arrived shows nothing either.
   f.server.on("/go/empty", Reply::ok(""));
   add_rows(w, {"empty"});
   w.check_button()->click();
-  QCOMPARE(w.results_list()->cell(0, 5), kStatusNormal);
-  QCOMPARE(w.check_button()->text(), QStringLiteral("正常：1，失效：0，未知：0"));
+  QCOMPARE(w.results_list()->cell(0, 5), kStatusUnknown);
+  QCOMPARE(w.check_button()->text(), QStringLiteral("正常：0，失效：0，未知：1"));
+}
+
+// The paging object after the records lists as a row without a share id. "/go/" alone is
+// the site's own page: that row is not fetched, yet it keeps its wait and its caption.
+void ShareCheckTest::row_without_share_id_is_unknown_unfetched() {
+  WindowFixture f;
+  f.server.on("/s/", Reply::ok("[" + record_json("a", "rar", "1M", "1", "1", "alive") + "," +
+                               record_json("b", "rar", "1M", "1", "1", "gone") +
+                               R"(],"page":{"now":"1","all":"3"})"));
+  f.server.on("/go/alive", Reply::ok("<html>share</html>"));
+  f.server.on("/go/gone", Reply::ok("<div class=\"share_nofound_des\"></div>"));
+  f.server.set_default(Reply::ok("<html>the site's front page</html>"));
+  MainWindow& w = f.start();
+  run_search(w, "ab");
+  ResultsList* list = w.results_list();
+  QCOMPARE(list->row_count(), 3);
+  QCOMPARE(list->cell(2, 6), std::string());
+
+  const CaptionLog log = log_captions(w, [&] { w.check_button()->click(); });
+
+  QCOMPARE(log.captions, (QStringList{QStringLiteral("马上一键检查所有分享是否失效？"),
+                                      QStringLiteral("稍等一会，约3个分享，当前：1"),
+                                      QStringLiteral("稍等一会，约3个分享，当前：2"),
+                                      QStringLiteral("正常：1，失效：1，未知：1")}));
+  for (int k = 1; k <= 3; ++k)
+    QVERIFY2(log.at_ms[k] >= 990 * k, qPrintable(QString::number(log.at_ms[k])));
+  QCOMPARE(list->cell(0, 5), kStatusNormal);
+  QCOMPARE(list->cell(1, 5), kStatusInvalid);
+  QCOMPARE(list->cell(2, 5), kStatusUnknown);
+  std::vector<std::string> pages;
+  for (const Request& r : f.server.requests())
+    if (r.path().rfind("/go", 0) == 0) pages.push_back(r.path());
+  QCOMPARE(pages, (std::vector<std::string>{"/go/alive", "/go/gone"}));
 }
 
 void ShareCheckTest::refusals_leave_everything_as_it_was() {
