@@ -1,11 +1,13 @@
 #include "app/browser.h"
 
+#include <memory>
 #include <utility>
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 namespace orvane {
@@ -16,11 +18,8 @@ bool open_in_browser(const QString& url) {
   return QDesktopServices::openUrl(address);
 }
 
-namespace {
-
-// Runs the commands in turn until one exits with status 0.
-void run_in_turn(QStringList commands, const QString& url, QObject* context,
-                 std::function<void(bool)> opened) {
+void run_browser_commands(QStringList commands, const QString& url, QObject* context,
+                          std::function<void(bool)> opened, std::chrono::milliseconds settle) {
   if (commands.isEmpty()) {
     opened(false);
     return;
@@ -33,26 +32,40 @@ void run_in_turn(QStringList commands, const QString& url, QObject* context,
   process->setArguments(
       {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" </dev/null & wait $!"), command, url});
   process->setProcessChannelMode(QProcess::ForwardedChannels);
+  // Set once the outcome is known; what the process does after that is only reaped.
+  auto decided = std::make_shared<bool>(false);
+  auto* settled = new QTimer(process);
+  settled->setSingleShot(true);
+  settled->setInterval(settle);
+  QObject::connect(process, &QProcess::started, settled, qOverload<>(&QTimer::start));
+  QObject::connect(settled, &QTimer::timeout, context, [=] {
+    if (*decided) return;
+    *decided = true;
+    opened(true);
+  });
   QObject::connect(process, &QProcess::finished, context,
                    [=](int code, QProcess::ExitStatus status) {
                      process->deleteLater();
+                     if (*decided) return;
+                     *decided = true;
+                     settled->stop();
                      if (status == QProcess::NormalExit && code == 0)
                        opened(true);
                      else
-                       run_in_turn(commands, url, context, opened);
+                       run_browser_commands(commands, url, context, opened, settle);
                    });
   QObject::connect(process, &QProcess::errorOccurred, context, [=](QProcess::ProcessError error) {
-    if (error != QProcess::FailedToStart) return;
+    if (error != QProcess::FailedToStart || *decided) return;
+    *decided = true;
     process->deleteLater();
-    run_in_turn(commands, url, context, opened);
+    run_browser_commands(commands, url, context, opened, settle);
   });
   process->start();
 }
 
-}  // namespace
-
 void open_in_browser_with_fallback(const QString& url, QObject* context,
-                                   std::function<void(bool)> opened) {
+                                   std::function<void(bool)> opened,
+                                   std::chrono::milliseconds settle) {
   if (url.isEmpty()) {
     opened(false);
     return;
@@ -70,7 +83,7 @@ void open_in_browser_with_fallback(const QString& url, QObject* context,
     opened(true);
     return;
   }
-  run_in_turn(commands, url, context, std::move(opened));
+  run_browser_commands(commands, url, context, std::move(opened), settle);
 }
 
 }  // namespace orvane

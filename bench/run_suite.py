@@ -97,6 +97,7 @@ def main():
                          "--benchmark_repetitions=5"], env)
     memory, _ = run_json([os.path.join(bench, "parse_bench"), "--benchmark_format=json",
                           "--benchmark_filter=^BM_ReadReply32MiB_PeakMemory"], env)
+    waits, _ = run_json([os.path.join(bench, "wait_bench"), "--benchmark_format=json"], env)
     node = shutil.which("node")
     js = None
     if node:
@@ -185,6 +186,21 @@ def main():
                      f"{i['cpu_ms']:.1f} ms CPU ({i['cpu_pct']:.3f}%)",
                      f"{int(i['timer_events'])} timer events, {int(i['events'])} events",
                      "near zero", verdict(i["cpu_pct"] < 0.1 and i["timer_events"] <= 2)))
+
+    wb = by_name(waits)
+    q = find(wb, "BM_QuitEndsNestedWait")
+    rows.append(("Close inside a nested wait: quit_all_waits() to the outer's return (median of 15)",
+                 f"{q['median_ms'] * 1000:,.0f} us", f"slowest {q['max_ms'] * 1000:,.0f} us",
+                 "<= 16 ms (one frame)",
+                 verdict(q["median_ms"] <= 16)))
+    sp = find(wb, "BM_StatsPageLoadCall")
+    rows.append(("Stats page: the first load() call of the process, reply 300 ms away",
+                 ms(sp["first_call_ms"]), f"later calls: median {ms(sp['median_later_ms'])}",
+                 "<= 16 ms (one frame)", verdict(sp["first_call_ms"] <= 16)))
+    wc = find(wb, "BM_WaitProcessorTime")
+    rows.append(("wait_responsive(500): processor time of the process (median of 5)",
+                 ms(wc["cpu_ms"]), "a spin would use 500 ms", "< 5% of the wait (25 ms)",
+                 verdict(wc["cpu_ms"] < 25)))
 
     headers = ("Measure", "Orvane", "Beside it (same run)", "Target", "Met")
     widths = [max(len(str(r[k])) for r in rows + [headers]) for k in range(5)]

@@ -1,6 +1,5 @@
 // wait_responsive and the busy pause: how long they last, what they let through, nesting.
-#include <ctime>
-
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,16 +68,16 @@ class ResponsiveWaitTest : public QObject {
     QTest::newRow("zero minutes") << 0 << 2;
   }
 
+  // A wait that waited at all would have handled the event posted before it.
   void zero_or_negative_returns_at_once() {
     QFETCH(int, interval);
     QFETCH(int, unit);
-    bool ok = false;
-    QVERIFY(timed_wait(interval, unit, &ok) < 500);
-    QVERIFY(ok);
-    QElapsedTimer clock;
-    clock.start();
+    Counter counter;
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    QVERIFY(wait_responsive(interval, unit));
     QVERIFY(wait_responsive());
-    QVERIFY(clock.elapsed() < 500);
+    QCOMPARE(counter.handled, 0);
+    QCoreApplication::sendPostedEvents(&counter);
   }
 
   void input_is_handled_during_the_wait() {
@@ -94,11 +93,22 @@ class ResponsiveWaitTest : public QObject {
     QCOMPARE(counter.handled, 1);
   }
 
+  // Counted in passes through the event loop, not in processor time (which a loaded
+  // machine makes meaningless): a spin makes thousands in 500 ms, a sleep a handful.
+  // bench/ measures the processor time itself.
   void sleeps_instead_of_spinning() {
-    const std::clock_t cpu_before = std::clock();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QVERIFY(dispatcher != nullptr);
+    int passes = 0;
+    int sleeps = 0;
+    const auto woke = connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++passes; });
+    const auto slept =
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { ++sleeps; });
     QVERIFY(wait_responsive(500));
-    const double cpu_ms = 1000.0 * double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-    QVERIFY2(cpu_ms < 250, qPrintable(QString::number(cpu_ms)));  // a spin would use ~500
+    disconnect(woke);
+    disconnect(slept);
+    QVERIFY2(sleeps >= 1, "never slept");
+    QVERIFY2(passes < 50, qPrintable(QString::number(passes)));
   }
 
   void outer_wait_returns_after_the_nested_one() {
@@ -106,9 +116,15 @@ class ResponsiveWaitTest : public QObject {
     clock.start();
     qint64 inner_end = -1;
     bool inner_ok = false;
+    bool waited_after = false;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    connect(&marker, &QTimer::timeout, [&] { waited_after = true; });
     QTimer::singleShot(100, [&] {
       inner_ok = wait_responsive(2000);
       inner_end = clock.elapsed();
+      marker.start(900);
     });
     const bool outer_ok = wait_responsive(1000);
     const qint64 outer_end = clock.elapsed();
@@ -116,20 +132,33 @@ class ResponsiveWaitTest : public QObject {
     QVERIFY(outer_ok);
     QVERIFY2(inner_end >= 2090, qPrintable(QString::number(inner_end)));
     QVERIFY(outer_end >= inner_end);
-    // Its own timer fired long ago: no further waiting once the nested one is done.
-    QVERIFY2(outer_end - inner_end < 500, qPrintable(QString::number(outer_end - inner_end)));
+    // Its own timer fired long ago: no further waiting once the nested one is done. A
+    // marker timer started as the nested wait returns must not fire before the outer one
+    // returns (waiting again would take the whole 1000 ms).
+    QVERIFY2(!waited_after, "the outer wait went on waiting after the nested one returned");
   }
 
+  // The nested wait ends on its own timer, not on the outer one's: it returns before a
+  // marker started with it at 400 ms fires (timers fire in the order of their deadlines,
+  // however late the machine runs), while the outer wait ends 550 ms after it started.
   void nested_shorter_wait_inside_a_longer_one() {
     QElapsedTimer clock;
     clock.start();
     qint64 inner_end = -1;
+    bool marker_fired_first = true;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
     QTimer::singleShot(50, [&] {
+      const qint64 inner_start = clock.elapsed();
+      marker.start(400);
       wait_responsive(100);
-      inner_end = clock.elapsed();
+      marker_fired_first = !marker.isActive();
+      inner_end = clock.elapsed() - inner_start;
     });
     QVERIFY(wait_responsive(600));
-    QVERIFY(inner_end >= 140 && inner_end < 600);
+    QVERIFY2(!marker_fired_first, "the nested wait lasted as long as the outer one");
+    QVERIFY(inner_end >= 90);
     QVERIFY(clock.elapsed() >= 590);
   }
 

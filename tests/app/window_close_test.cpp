@@ -49,14 +49,16 @@ class WindowCloseTest : public QObject {
     QVERIFY(!window.isVisible());
     QVERIFY(!inner_result);
     QVERIFY(!outer_result);
-    QVERIFY2(inner_end >= 0 && inner_end < 3000, qPrintable(QString::number(inner_end)));
-    QVERIFY2(outer_end < 3000, qPrintable(QString::number(outer_end)));
-    // Later waits and pauses end at once too.
+    // Bounds only a wait that went on would reach (the inner one lasts 10 s); how fast
+    // the close ends them is measured in bench/.
+    QVERIFY2(inner_end >= 0 && inner_end < 8000, qPrintable(QString::number(inner_end)));
+    QVERIFY2(outer_end < 8000, qPrintable(QString::number(outer_end)));
+    // Later waits and pauses end at once too: either one going on would take 5 s.
     QElapsedTimer later;
     later.start();
     QVERIFY(!wait_responsive(5000));
     pump_events_for(5000);
-    QVERIFY(later.elapsed() < 1000);
+    QVERIFY2(later.elapsed() < 4000, qPrintable(QString::number(later.elapsed())));
     // The window object is still whole.
     QCOMPARE(window.results_list()->row_count(), 0);
     set_message_observer({});

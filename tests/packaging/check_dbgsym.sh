@@ -42,10 +42,15 @@ echo "gdb without it: $without"
 grep -qE 'Line [0-9]+ of ".*main\.cpp"' <<<"$with" || bad "gdb did not find main's source line through the build ID"
 grep -qE 'Line [0-9]+ of' <<<"$without" && bad "gdb found lines without the debug package: the test proves nothing"
 
-# Both packages lintian-clean: no errors and no warnings.
+# Both packages lintian-clean: no errors and no warnings. lintian exits 0, or 2 when it
+# found errors (--fail-on error); any other status means it did not check the package.
 for deb in "${main[0]}" "${dbgsym[0]}"; do
-  out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges'); rc=$?
-  echo "lintian $(basename "$deb"):"; sed 's/^/  /' <<<"${out:-(nothing)}"
-  grep -qE '^[EW]: ' <<<"$out" && bad "lintian reports errors or warnings for $(basename "$deb")"
+  out=$(lintian --tag-display-limit 0 "$deb" 2>&1); rc=$?
+  out=$(grep -v 'root privileges' <<<"$out")
+  echo "lintian $(basename "$deb") (exit status $rc):"; sed 's/^/  /' <<<"${out:-(nothing)}"
+  case $rc in
+    0 | 2) grep -qE '^[EW]: ' <<<"$out" && bad "lintian reports errors or warnings for $(basename "$deb")" ;;
+    *) bad "lintian did not run on $(basename "$deb") (exit status $rc), so nothing was checked" ;;
+  esac
 done
 exit $fail

@@ -29,6 +29,10 @@ echo "Recommends: $(field Recommends)"
 [ "$(field Version)" = 1.0 ] || bad "Version is $(field Version)"
 [ "$(field Section)" = net ] || bad "Section is $(field Section)"
 field Maintainer | grep -q '<.*@.*>' || bad "Maintainer has no address"
+# The commands the links open the browser with.
+for tool in xdg-utils sensible-utils; do
+  field Depends | grep -qE "(^|, )$tool(,|$| )" || bad "Depends lacks $tool (the links' browser commands)"
+done
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libjpeg62-turbo libc6; do
   field Depends | grep -q "$lib" || bad "Depends lacks $lib (shlibdeps)"
 done

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
+#include <atomic>
+#include <future>
 #include <memory>
 
 #include "app/stats_page.h"
@@ -67,17 +69,31 @@ class StatsPageTest : public QObject {
   void hung_stats_page_does_not_hold_up_start_up();
 };
 
+// Proven by the order of events, not by the clock: the server holds its reply until the
+// test lets it go, so a load() that waited for the reply could only return once the
+// server gave up holding it (10 s) and had replied. bench/ times the call itself.
 void StatsPageTest::loads_without_blocking_the_thread() {
+  set_fetch_limits(FetchLimits{});  // the real stall limit: the reply is held a while
+  std::atomic<bool> replied{false};
   ScriptedServer server;
-  server.on("/tj.html", Script().sleep(300ms).send(Reply::head(200) + "<html></html>"));
+  std::promise<void> release;  // destroyed before the server: a failed check frees it too
+  server.on("/tj.html", [held = release.get_future().share(), &replied](const Request&) {
+    held.wait_for(10s);
+    replied = true;
+    return Script().send(Reply::head(200) + "<html></html>");
+  });
   StatsPageLoader view;
-  QElapsedTimer clock;
-  clock.start();
   view.load(stats_address(server));
+  QVERIFY2(!replied, "load() returned only after the server had replied");
   QVERIFY(view.loading());
-  QVERIFY(clock.elapsed() < 300);  // the reply is still on its way
-  QVERIFY(finishes(view, 5000));
-  QVERIFY(clock.elapsed() >= 290);
+  // The request reaches the server from the event loop; while its reply is held the
+  // view is still loading.
+  QTRY_COMPARE_WITH_TIMEOUT(server.connection_count(), std::size_t{1}, 5000);
+  QVERIFY(view.loading());
+  QVERIFY(!replied);
+  release.set_value();
+  QVERIFY(finishes(view, 15000));
+  QVERIFY(replied);
   const std::vector<Request> requests = server.requests();
   QCOMPARE(requests.size(), std::size_t{1});
   QCOMPARE(requests[0].method, std::string("GET"));
@@ -88,6 +104,7 @@ void StatsPageTest::loads_without_blocking_the_thread() {
 }
 
 void StatsPageTest::new_load_replaces_a_running_one() {
+  set_fetch_limits(FetchLimits{});  // the real 20 s stall limit
   ScriptedServer server;
   int served = 0;
   server.on("/tj.html", [&served](const Request&) {
@@ -98,7 +115,8 @@ void StatsPageTest::new_load_replaces_a_running_one() {
   QTRY_COMPARE_WITH_TIMEOUT(server.connection_count(), std::size_t{1}, 3000);
   view.load(stats_address(server));
   // The hung first request is dropped: the second one ends the only transfer there is.
-  QVERIFY(finishes(view, 800));
+  // Under the 20 s stall limit, a first request left running would keep it loading.
+  QVERIFY(finishes(view, 10000));
   QCOMPARE(server.connection_count(), std::size_t{2});
   QCOMPARE(view.requests_started(), 2);
 }
