@@ -11,15 +11,23 @@ namespace orvane::detail {
 
 namespace {
 
+struct Resolver {
+  GProxyResolver* gio = nullptr;  // null: libcurl reads the environment itself
+  // libproxy's "direct://" may only mean that it did not understand the environment (a
+  // proxy without a scheme, all_proxy), which libcurl does; a desktop's own answer is final.
+  bool direct_is_final = true;
+};
+
 // GIO's own resolver: glib-networking's for GNOME settings, or its libproxy one for the
-// environment, KDE and PAC files. Null when only GIO's stand-in is there (glib-networking
+// environment, KDE and PAC files. Not used when only GIO's stand-in is there (glib-networking
 // missing): that one says "direct://" to everything and would hide http_proxy.
-GProxyResolver* desktop_resolver() {
-  static GProxyResolver* const resolver = []() -> GProxyResolver* {
+const Resolver& desktop_resolver() {
+  static const Resolver resolver = [] {
     GProxyResolver* found = g_proxy_resolver_get_default();  // GIO's, for the whole process
-    if (found == nullptr || std::strcmp(G_OBJECT_TYPE_NAME(found), "GDummyProxyResolver") == 0)
-      return nullptr;
-    return found;
+    if (found == nullptr) return Resolver{};
+    const char* type = G_OBJECT_TYPE_NAME(found);
+    if (std::strcmp(type, "GDummyProxyResolver") == 0) return Resolver{};
+    return Resolver{found, std::strcmp(type, "GLibproxyResolver") != 0};
   }();
   return resolver;
 }
@@ -48,21 +56,22 @@ std::optional<std::string> for_curl(std::string_view answer) {
 }  // namespace
 
 std::optional<std::string> desktop_proxy(const std::string& address) {
-  GProxyResolver* resolver = desktop_resolver();
-  if (resolver == nullptr) return std::nullopt;
+  const Resolver& resolver = desktop_resolver();
+  if (resolver.gio == nullptr) return std::nullopt;
   GError* error = nullptr;
-  gchar** answers = g_proxy_resolver_lookup(resolver, address.c_str(), nullptr, &error);
-  std::string chosen;  // direct when no answer is usable, or the lookup failed
-  if (answers != nullptr) {
-    for (gchar** answer = answers; *answer != nullptr; ++answer) {
-      if (std::optional<std::string> proxy = for_curl(*answer)) {
-        chosen = std::move(*proxy);
-        break;
-      }
-    }
-    g_strfreev(answers);
-  }
+  gchar** answers = g_proxy_resolver_lookup(resolver.gio, address.c_str(), nullptr, &error);
   g_clear_error(&error);
+  std::optional<std::string> chosen;
+  for (gchar** answer = answers; answer != nullptr && *answer != nullptr; ++answer) {
+    chosen = for_curl(*answer);
+    if (chosen) break;
+  }
+  g_strfreev(answers);
+  // No usable answer, or a failed lookup, goes direct, as does a final "direct://".
+  if (!chosen || chosen->empty()) {
+    if (!resolver.direct_is_final) return std::nullopt;
+    return std::string();
+  }
   return chosen;
 }
 

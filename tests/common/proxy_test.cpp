@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -123,17 +124,39 @@ class EnvironmentProxy : public ::testing::Test {
   }
 };
 
-TEST_F(EnvironmentProxy, HttpProxyRoutesRequests) {
+// How a proxy may be written in the environment; each must route the request.
+struct EnvironmentCase {
+  const char* name;
+  const char* variable;
+  bool with_scheme;
+};
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
+
+class EnvironmentProxyForm : public EnvironmentProxy,
+                             public ::testing::WithParamInterface<EnvironmentCase> {};
+
+TEST_P(EnvironmentProxyForm, RoutesRequests) {
+  const EnvironmentCase& c = GetParam();
   Servers s;
   ASSERT_TRUE(s.up());
-  ScopedEnv http_proxy("http_proxy", s.proxy.base_url());
+  const std::string address =
+      c.with_scheme ? s.proxy.base_url() : "127.0.0.1:" + std::to_string(s.proxy.port());
+  ScopedEnv proxy(c.variable, address);
   ScopedEnv no_proxy("no_proxy", std::nullopt);
   ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
 
   EXPECT_EQ(fetch_page_text(kOrigin), "via proxy");
   ASSERT_EQ(s.proxy.requests().size(), 1u);
-  EXPECT_EQ(s.proxy.requests()[0].target, kOrigin);
+  EXPECT_EQ(s.proxy.requests()[0].target, kOrigin);  // absolute form, as to a proxy
 }
+
+// libproxy understands neither a proxy without a scheme nor all_proxy; libcurl does.
+INSTANTIATE_TEST_SUITE_P(Forms, EnvironmentProxyForm,
+                         ::testing::Values(EnvironmentCase{"http_proxy", "http_proxy", true},
+                                           EnvironmentCase{"http_proxy_without_scheme",
+                                                           "http_proxy", false},
+                                           EnvironmentCase{"all_proxy", "all_proxy", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // libproxy alone would send even these to the proxy; loopback tests rely on no_proxy=*.
 TEST_F(EnvironmentProxy, NoProxyStarKeepsEveryRequestDirect) {
