@@ -254,8 +254,8 @@ CURL* new_request(const std::string& address, const FetchLimits& limits) {
   if (curl == nullptr) return nullptr;
   apply_limits(curl, limits);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());  // libcurl keeps its own copy
-  // The desktop's answer for this address; "" keeps libcurl from reading the environment
-  // again. libcurl still honours no_proxy on top, which libproxy does not for "*".
+  // The desktop's proxy for this address. libcurl still applies no_proxy on top, which
+  // libproxy ignores for "*".
   if (const std::optional<std::string> proxy = desktop_proxy(url))
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
   return curl;

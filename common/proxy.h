@@ -7,9 +7,10 @@
 
 namespace orvane::detail {
 
-// The proxy the desktop would use for `address` (environment, desktop settings, a PAC file),
-// spelled as libcurl's CURLOPT_PROXY takes it: "" for a direct connection. Nothing when the
-// desktop's settings cannot be read here; libcurl's own reading of the environment then applies.
+// The proxy the desktop would use for `address` (desktop settings, a PAC file, the
+// environment), spelled as libcurl's CURLOPT_PROXY takes it. Nothing for a direct connection
+// or when the desktop's settings cannot be read here: libcurl's own reading of the
+// environment (http_proxy, all_proxy, no_proxy) then applies, as it always did.
 std::optional<std::string> desktop_proxy(const std::string& address);
 
 }  // namespace orvane::detail

@@ -63,7 +63,7 @@ void leave_no_desktop() {
 
 // ---- A GNOME session whose proxy setting names a loopback proxy
 
-class DesktopProxy : public ::testing::Test {
+class DesktopSession : public ::testing::Test {
  protected:
   void SetUp() override {
     leave_no_desktop();
@@ -91,6 +91,8 @@ class DesktopProxy : public ::testing::Test {
   std::string m_config;
 };
 
+using DesktopProxy = DesktopSession;
+
 TEST_F(DesktopProxy, SettingRoutesRequestsAndItsExceptionsGoDirect) {
   Servers s;
   ASSERT_TRUE(s.up());
@@ -98,20 +100,37 @@ TEST_F(DesktopProxy, SettingRoutesRequestsAndItsExceptionsGoDirect) {
   gsettings("org.gnome.system.proxy.http host 127.0.0.1");
   gsettings("org.gnome.system.proxy.http port " + std::to_string(s.proxy.port()));
   gsettings("org.gnome.system.proxy ignore-hosts \"['127.0.0.0/8']\"");
-  // The desktop's setting wins over an environment the desktop did not set.
-  ScopedEnv http_proxy("http_proxy", s.other_proxy.base_url());
+  ScopedEnv no_proxy("no_proxy", std::nullopt);
+  ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  {
+    // The desktop's proxy wins over one the environment names.
+    ScopedEnv http_proxy("http_proxy", s.other_proxy.base_url());
+    EXPECT_EQ(fetch_page_text(kOrigin), "via proxy");
+    ASSERT_EQ(s.proxy.requests().size(), 1u);
+    EXPECT_EQ(s.proxy.requests()[0].target, kOrigin);  // absolute form, as to a proxy
+    EXPECT_TRUE(s.other_proxy.requests().empty());
+  }
+  // An address the setting exempts goes direct.
+  ScopedEnv http_proxy("http_proxy", std::nullopt);
+  EXPECT_EQ(fetch_page_text(s.origin.base_url() + "/x"), "direct");
+  EXPECT_EQ(s.origin.requests().size(), 1u);
+  EXPECT_EQ(s.proxy.requests().size(), 1u);
+}
+
+// GNOME's default, "none": a proxy the program was started with still counts.
+using DesktopWithoutProxy = DesktopSession;
+
+TEST_F(DesktopWithoutProxy, HttpProxyStillRoutesRequests) {
+  Servers s;
+  ASSERT_TRUE(s.up());
+  gsettings("org.gnome.system.proxy mode none");
+  ScopedEnv http_proxy("http_proxy", s.proxy.base_url());
   ScopedEnv no_proxy("no_proxy", std::nullopt);
   ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
 
   EXPECT_EQ(fetch_page_text(kOrigin), "via proxy");
   ASSERT_EQ(s.proxy.requests().size(), 1u);
-  EXPECT_EQ(s.proxy.requests()[0].target, kOrigin);  // absolute form, as to a proxy
-
-  // An address the setting exempts goes direct, not to the environment's proxy.
-  EXPECT_EQ(fetch_page_text(s.origin.base_url() + "/x"), "direct");
-  EXPECT_EQ(s.origin.requests().size(), 1u);
-  EXPECT_EQ(s.proxy.requests().size(), 1u);
-  EXPECT_TRUE(s.other_proxy.requests().empty());
+  EXPECT_EQ(s.proxy.requests()[0].target, kOrigin);
 }
 
 // ---- No desktop: the environment, through GIO or (with no resolver module) libcurl itself
