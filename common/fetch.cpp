@@ -1,11 +1,18 @@
 #include "common/fetch.h"
 
 #include "common/http_client.h"
+#include "common/proxy.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #include <curl/curl.h>
 
@@ -131,6 +138,10 @@ struct Transfer {
   std::size_t received = 0;
   std::size_t cap = 0;
   long final_statuses = 0;  // status lines other than 1xx, one per reply
+  // Of the latest reply only: a redirect's or an interim reply's length says nothing.
+  std::size_t reply_bytes = 0;
+  long long announced = -1;     // Content-Length, -1 when none counts
+  bool length_ignored = false;  // chunked, or a reply that has no body
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -138,12 +149,44 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   const std::size_t length = size * count;
   const std::size_t take = std::min(length, transfer.cap - transfer.received);
   transfer.received += take;
+  transfer.reply_bytes += length;
   if (!transfer.saw_zero) {
     const char* zero = static_cast<const char*>(std::memchr(data, '\0', take));
     transfer.saw_zero = zero != nullptr;
     transfer.text.append(data, zero ? static_cast<std::size_t>(zero - data) : take);
   }
   return take;  // short of `length` at the cap: libcurl ends the transfer there
+}
+
+bool starts_with_name(const char* data, std::size_t length, std::string_view name) {
+  if (length <= name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(data[i])));
+    if (lower != name[i]) return false;
+  }
+  return true;
+}
+
+// The largest of the lengths in a Content-Length value ("4360", or a list such as "42, 42");
+// -1 when none is a plain decimal number. With conflicting values the largest counts: a body
+// short of any length its server announced may be cut.
+long long announced_length(std::string_view value) {
+  long long largest = -1;
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    std::string_view item = value.substr(0, comma);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front())))
+      item.remove_prefix(1);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
+      item.remove_suffix(1);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
+    if (!item.empty() && error == std::errc() && end == item.data() + item.size() && number >= 0)
+      largest = std::max(largest, number);
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return largest;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -153,6 +196,19 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (length >= 12 && std::memcmp(data, "HTTP/", 5) == 0) {
     const char* space = static_cast<const char*>(std::memchr(data, ' ', length));
     if (space && space + 1 < data + length && space[1] != '1') ++transfer.final_statuses;
+    // A fresh reply: only its own headers and body count from here on.
+    transfer.reply_bytes = 0;
+    transfer.announced = -1;
+    // 204 and 304 carry no body, whatever length they name.
+    transfer.length_ignored =
+        space && data + length - space > 4 &&
+        (std::memcmp(space + 1, "204", 3) == 0 || std::memcmp(space + 1, "304", 3) == 0);
+  } else if (starts_with_name(data, length, "content-length:")) {
+    const std::size_t name = std::strlen("content-length:");
+    const long long value = announced_length(std::string_view(data + name, length - name));
+    transfer.announced = std::max(transfer.announced, value);
+  } else if (starts_with_name(data, length, "transfer-encoding:")) {
+    transfer.length_ignored = true;  // chunks carry their own lengths; libcurl checks them
   }
   return length;
 }
@@ -198,6 +254,10 @@ CURL* new_request(const std::string& address, const FetchLimits& limits) {
   if (curl == nullptr) return nullptr;
   apply_limits(curl, limits);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());  // libcurl keeps its own copy
+  // The desktop's proxy for this address. libcurl still applies no_proxy on top, which
+  // libproxy ignores for "*".
+  if (const std::optional<std::string> proxy = desktop_proxy(url))
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
   return curl;
 }
 
@@ -222,7 +282,12 @@ FetchResult fetch_page(const std::string& address) {
   const bool replied = transfer.final_statuses > redirects;
   FetchResult result;
   result.arrived = replied && keeps_the_body(code);
-  result.complete = result.arrived && code == CURLE_OK;
+  // A clean close can still cut a reply short: only its announced length tells (more bytes
+  // than announced are read and allowed).
+  const bool short_of_length = !transfer.length_ignored && transfer.announced >= 0 &&
+                               static_cast<unsigned long long>(transfer.reply_bytes) <
+                                   static_cast<unsigned long long>(transfer.announced);
+  result.complete = result.arrived && code == CURLE_OK && !short_of_length;
   if (result.arrived) {
     result.text = std::move(transfer.text);
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);

@@ -78,7 +78,7 @@ set(CPACK_DEBIAN_ORVANE_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ORVANE_PACKAGE_DEPENDS "xdg-utils, sensible-utils")
 # Every text of the window is Chinese. Any CJK face serves (Qt falls back through
 # fontconfig), and apt installs Recommends by default, so they are not forced.
-set(CPACK_DEBIAN_ORVANE_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_ORVANE_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, glib-networking")
 # The first line is the synopsis.
 set(CPACK_DEBIAN_ORVANE_DESCRIPTION
     "search the files people share on a public netdisk

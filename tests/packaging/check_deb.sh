@@ -33,10 +33,11 @@ field Maintainer | grep -q '<.*@.*>' || bad "Maintainer has no address"
 for tool in xdg-utils sensible-utils; do
   field Depends | grep -qE "(^|, )$tool(,|$| )" || bad "Depends lacks $tool (the links' browser commands)"
 done
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libjpeg62-turbo libc6; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libjpeg62-turbo libglib2.0-0 libc6; do
   field Depends | grep -q "$lib" || bad "Depends lacks $lib (shlibdeps)"
 done
 field Recommends | grep -q 'fonts-wqy-microhei | fonts-noto-cjk' || bad "Recommends lacks the CJK fonts"
+field Recommends | grep -qw 'glib-networking' || bad "Recommends lacks glib-networking (the desktop's proxy)"
 [ -n "$(field Description | sed -n 2p)" ] || bad "Description has no long part"
 
 # Its output is kept for the report; only errors fail the test (exit status 2 with the

@@ -156,13 +156,14 @@ void ErrorStatusTest::answer_read_by_its_status_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QByteArray>("body");
   QTest::addColumn<Outcome>("outcome");
+  QTest::addColumn<qint64>("announced");  // the Content-Length sent; -1: the body's own
 
   using O = Outcome;
   const auto row = [](Operation op, const char* name, int status, const std::string& body,
-                      Outcome outcome) {
+                      Outcome outcome, qint64 announced = -1) {
     static const char* const kOp[] = {"version", "search", "check"};
     QTest::addRow("%s: %d %s", kOp[static_cast<int>(op)], status, name)
-        << op << status << QByteArray::fromStdString(body) << outcome;
+        << op << status << QByteArray::fromStdString(body) << outcome << announced;
   };
 
   // 2xx answers, read as they always were but for the two marked below.
@@ -178,6 +179,16 @@ void ErrorStatusTest::answer_read_by_its_status_data() {
       O::invalid);
   // A share's page is never empty.
   row(Operation::check, "empty", 204, "", O::unknown);
+
+  // 2xx answers closed cleanly before their announced length: a share page whose not-found
+  // marker lay beyond the cut proves nothing, a cut version is none, and the search lists the
+  // records that came whole.
+  std::string share_page = proxy_error_page(200, kNotFound);
+  share_page.insert(0, 4360 - share_page.size(), ' ');
+  row(Operation::check, "cut after 1000 of 4360 bytes", 200, share_page.substr(0, 1000), O::unknown,
+      4360);
+  row(Operation::version, "cut after 3 of 4 bytes", 200, "1.1", O::current_version, 4);
+  row(Operation::search, "cut after its records", 200, reply_of(4), O::rows, 1 << 20);
 
   // Error statuses: a page that looks like a proxy's or a gateway's, and for the version a
   // short text that would pass for a version number.
@@ -212,9 +223,15 @@ void ErrorStatusTest::answer_read_by_its_status() {
   QFETCH(int, status);
   QFETCH(QByteArray, body);
   QFETCH(Outcome, outcome);
+  QFETCH(qint64, announced);
 
   WindowFixture f;
-  f.server.on(kPath[static_cast<int>(op)], Reply::status(status, body.toStdString()));
+  f.server.on(kPath[static_cast<int>(op)],
+              announced < 0
+                  ? Reply::status(status, body.toStdString())
+                  : Reply::raw(Reply::head(status, "Content-Length: " + std::to_string(announced) +
+                                                       "\r\n") +
+                               body.toStdString()));
   MainWindow& w = f.start();
   if (op == Operation::search) run_search(w, "ab");
   if (op == Operation::check) {

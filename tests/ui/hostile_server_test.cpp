@@ -234,7 +234,9 @@ void HostileServerTest::operation_ends_in_bounded_time_data() {
        O::unknown, 900},
       {"trickle for ever", H::trickle_forever, O::current_version, O::empty_list, O::unknown, 900},
       {"endless body", H::endless_body, O::current_version, O::partial_rows, O::unknown, 0},
-      {"content-length 10 GiB", H::length_10_gib, O::newer_version, O::all_rows, O::invalid, 0},
+      // Closed cleanly 10 GiB short: a cut version is none; the search lists the records
+      // that came whole and the not-found marker that came still counts.
+      {"content-length 10 GiB", H::length_10_gib, O::current_version, O::all_rows, O::invalid, 0},
       {"body far beyond the cap", H::beyond_cap, O::current_version, O::all_rows, O::invalid, 0},
       {"redirect loop", H::redirect_loop, O::current_version, O::connection_problem, O::unknown, 0},
       {"redirect to file://", H::redirect_file, O::current_version, O::connection_problem,
