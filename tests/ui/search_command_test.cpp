@@ -339,6 +339,8 @@ void SearchCommandTest::share_id_cannot_leave_web_host_data() {
   QTest::newRow("encoded line break") << QByteArray("a%0d%0ab") << "/go/a%0D%0Ab";
   QTest::newRow("raw line break") << QByteArray("a\r\nb") << "/go/a%0D%0Ab";
   QTest::newRow("gbk bytes") << QByteArray("\xD6\xD0") << "/go/%D6%D0";
+  // A "%" that starts no encoding is one itself; the encodings beside it stay single.
+  QTest::newRow("stray percent") << QByteArray("a%zz\xD6") << "/go/a%25zz%D6";
 }
 
 void SearchCommandTest::share_id_cannot_leave_web_host() {
