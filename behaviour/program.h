@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "behaviour/window.h"
+
+namespace orvane {
+
+// The two hosts of the search service, each a base address such as
+// "http://127.0.0.1:8080" (no trailing slash).
+struct Endpoints {
+  std::string api_host;
+  std::string web_host;
+};
+
+// The program's state beside its window: the hosts and the two busy flags that keep the
+// search and the share check from running into each other. One per window; no globals.
+struct Program {
+  Window& window;
+  Endpoints endpoints;
+  bool searching = false;  // set by the search, read by the share check
+  bool checking = false;   // set by the share check, read by the search
+};
+
+// The window's created handler: hides the results list, then shows the update notice.
+// The front end shows the window afterwards unless it closed meanwhile.
+void on_window_created(Program& program);
+
+// Left-button press in the keyword box: empties it while it shows the placeholder.
+void clear_keyword_placeholder(Program& program);
+
+}  // namespace orvane
