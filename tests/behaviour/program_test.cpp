@@ -27,7 +27,8 @@ TEST_P(BehaviourPlaceholder, PressInKeywordBox) {
   EXPECT_EQ(window.log(), GetParam().log);
 }
 
-const std::string kPlaceholder = "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6";  // 请输入关键字
+const std::string kPlaceholder =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6";  // 请输入关键字
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BehaviourPlaceholder,
@@ -35,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceholderCase{"placeholder_and_space", kPlaceholder + " ", {}},
                       PlaceholderCase{"space_and_placeholder", " " + kPlaceholder, {}},
                       PlaceholderCase{"its_first_character", kPlaceholder.substr(0, 2), {}},
-                      PlaceholderCase{"empty", "", {}},
-                      PlaceholderCase{"a_keyword", "ab", {}}),
+                      PlaceholderCase{"empty", "", {}}, PlaceholderCase{"a_keyword", "ab", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BehaviourCreated, HidesTheListThenShowsTheNotice) {

@@ -11,7 +11,6 @@ using namespace orvane::test;
 
 namespace {
 
-
 std::vector<std::string> repeat(const std::string& line, std::size_t times) {
   return std::vector<std::string>(times, line);
 }
@@ -115,9 +114,10 @@ TEST(BehaviourReentrancy, ClosingInABoxInsideTheCheckStopsIt) {
   f.click_check();
   const std::vector<std::string> log = f.window.log();
   ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
-            (std::vector<std::string>{"wait_responsive(1000)",
-                                      "message=" + gbk("检查分享中，请稍等一会再搜索。"), "close"}));
+  EXPECT_EQ(
+      std::vector<std::string>(log.end() - 3, log.end()),
+      (std::vector<std::string>{"wait_responsive(1000)",
+                                "message=" + gbk("检查分享中，请稍等一会再搜索。"), "close"}));
   EXPECT_EQ(f.window.log_of({"GET"}), std::vector<std::string>{"GET /go/s0"});
 }
 

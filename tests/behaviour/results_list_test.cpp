@@ -52,9 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Records, BehaviourFillWidth,
 // A piece of the reply that is no record still becomes a row: empty cells, "次" alone.
 TEST(BehaviourFill, PieceThatIsNoRecordGivesABlankRow) {
   ProgramFixture f;
-  f.serve("/s/", Reply::ok("[" + record_json("a", "rar", "1M", "1", "2", "s0") +
-                           ",{\"junk\":1}," + record_json("c", "zip", "3M", "5", "6", "s2") +
-                           "]"));
+  f.serve("/s/", Reply::ok("[" + record_json("a", "rar", "1M", "1", "2", "s0") + ",{\"junk\":1}," +
+                           record_json("c", "zip", "3M", "5", "6", "s2") + "]"));
   run_search(f.program, "ab");
   ASSERT_EQ(f.window.row_count(), 3);
   const std::string times = gbk("次");

@@ -41,10 +41,10 @@ TEST_P(BehaviourUpdateNotice, AnnouncesWhatTheVersionFileSays) {
                      // The reply as it came, line breaks included.
                      "announcement_caption=" + gbk(" 公告：有新版本可更新，版本号为：") + c.reply});
   } else {
-    expected.insert(expected.end(),
-                    {"upgrade_link_visible=0",
-                     "announcement_caption=" +
-                         gbk(" 公告：当前版本为1.0，已是最新版本。绿色、稳定、快速！")});
+    expected.insert(
+        expected.end(),
+        {"upgrade_link_visible=0",
+         "announcement_caption=" + gbk(" 公告：当前版本为1.0，已是最新版本。绿色、稳定、快速！")});
   }
   expected.insert(expected.end(), {stats, "wait_responsive(100)"});
   EXPECT_EQ(f.window.log(), expected);
