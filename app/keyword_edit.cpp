@@ -8,15 +8,6 @@
 
 namespace orvane {
 
-namespace {
-
-const QString& placeholder() {
-  static const QString text = QStringLiteral("请输入关键字");
-  return text;
-}
-
-}  // namespace
-
 KeywordEdit::KeywordEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   setTextMargins(1, 1, 1, 1);
@@ -38,7 +29,7 @@ void KeywordEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void KeywordEdit::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && text() == placeholder()) clear();
+  if (event->button() == Qt::LeftButton) emit left_pressed();
   QLineEdit::mousePressEvent(event);
 }
 

@@ -5,7 +5,8 @@
 namespace orvane {
 
 // 关键字搜索框: one-line edit that turns letters into lower case however they arrive.
-// Emits enter_pressed() for Enter or Return with any modifiers.
+// Emits enter_pressed() for Enter or Return with any modifiers, and left_pressed() for a
+// left-button press before the box takes it.
 class KeywordEdit : public QLineEdit {
   Q_OBJECT
 
@@ -14,6 +15,7 @@ class KeywordEdit : public QLineEdit {
 
  signals:
   void enter_pressed();
+  void left_pressed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

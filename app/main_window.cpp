@@ -31,8 +31,9 @@
 #include "app/picture_button.h"
 #include "app/results_list.h"
 #include "app/stats_page.h"
-#include "app/update_notice.h"
+#include "app/widget_window.h"
 #include "app/wrap_button.h"
+#include "behaviour/window_definition.h"
 #include "check/share_check.h"
 #include "common/codepage.h"
 #include "common/responsive_wait.h"
@@ -43,9 +44,6 @@ namespace orvane {
 
 namespace {
 
-constexpr int kWidth = 850;
-constexpr int kHeight = 550;
-
 // "微软雅黑" is not installed on Debian: let it resolve to a free CJK face.
 void install_font_substitutes() {
   const QStringList faces = {QStringLiteral("WenQuanYi Micro Hei"),
@@ -54,10 +52,14 @@ void install_font_substitutes() {
   QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), faces);
 }
 
-QFont stored_font(const QString& face, int pixel_height, QFont::Weight weight) {
-  QFont font = face.isEmpty() ? QFont() : QFont(face);
-  font.setPixelSize(pixel_height);
-  font.setWeight(weight);
+QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
+
+QColor qt_color(Rgb color) { return QColor(color.red, color.green, color.blue); }
+
+QFont stored_font(const FontDefinition& stored) {
+  QFont font = stored.face.empty() ? QFont() : QFont(qt_text(stored.face));
+  font.setPixelSize(stored.height);
+  font.setWeight(QFont::Weight(stored.weight));
   font.setStyleStrategy(QFont::PreferQuality);
   return font;
 }
@@ -114,36 +116,10 @@ class IconEngine : public QIconEngine {
 
 }  // namespace
 
-// One row of the window definition; the table is in stacking order, topmost first.
-struct MainWindow::ControlDef {
-  const char* name;
-  int left, top, width, height;
-  bool visible, enabled, tab_stop;
-  QWidget* (MainWindow::*create)();
-};
-
-const MainWindow::ControlDef MainWindow::kControls[] = {
-    {"图片框_检查分享", 593, 131, 24, 24, false, true, false, &MainWindow::create_check_picture},
-    {"图片框", 156, 213, 537, 227, false, false, false, &MainWindow::create_message_picture},
-    {"超级链接框_马上升级", 778, 92, 56, 24, false, true, false, &MainWindow::create_upgrade_link},
-    {"按钮_检查分享状态", 621, 127, 221, 30, true, true, true, &MainWindow::create_check_button},
-    {"单选框_浏览人气", 240, 127, 70, 30, true, true, true, &MainWindow::create_order_by_views},
-    {"单选框_更新时间", 159, 127, 70, 30, true, true, true, &MainWindow::create_order_by_time},
-    {"单选框_默认智能", 78, 127, 70, 30, true, true, true, &MainWindow::create_order_default},
-    {"标签2", 6, 127, 64, 30, true, true, false, &MainWindow::create_order_label},
-    {"超级列表框_内容", 6, 162, 836, 384, true, true, true, &MainWindow::create_results_list},
-    {"标签_公告", 509, 87, 333, 35, true, true, false, &MainWindow::create_announcement},
-    {"图形按钮_搜索", 404, 86, 91, 35, true, true, false, &MainWindow::create_search_button},
-    {"关键字搜索框", 6, 86, 394, 35, true, true, true, &MainWindow::create_keyword_box},
-    {"超级链接框2", 776, 55, 71, 16, true, true, false, &MainWindow::create_feedback_link},
-    {"超级链接框1", 777, 33, 62, 16, true, true, false, &MainWindow::create_web_version_link},
-    {"图形按钮_关闭", 813, -1, 35, 24, true, true, false, &MainWindow::create_close_button},
-    {"图形按钮_最小化", 779, 0, 35, 24, true, true, false, &MainWindow::create_minimize_button},
-    {"图形按钮1", 2, -2, 846, 80, true, false, false, &MainWindow::create_banner},
-};
-
 MainWindow::MainWindow(Endpoints endpoints, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_endpoints(std::move(endpoints)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_adapter(std::make_unique<WidgetWindow>(*this)),
+      m_program{*m_adapter, std::move(endpoints)} {
   install_font_substitutes();
   install_accessibility();
   setup_window();
@@ -155,14 +131,15 @@ MainWindow::MainWindow(Endpoints endpoints, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::setup_window() {
-  QString site = QString::fromStdString(m_endpoints.web_host);
+  const WindowDefinition& def = main_window_definition();
+  QString site = QString::fromStdString(m_program.endpoints.web_host);
   if (site.startsWith(QStringLiteral("http://"))) site.remove(0, 7);
-  setWindowTitle(QStringLiteral("Orvane V1.0 Vellix ") + site);
-  setFixedSize(kWidth, kHeight);
+  setWindowTitle(qt_text(def.caption_prefix) + site);
+  setFixedSize(def.width, def.height);
   // The primary screen need not start at (0, 0): centre within its own rectangle.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    move(area.x() + (area.width() - def.width) / 2, area.y() + (area.height() - def.height) / 2);
   }
   setWindowIcon(QIcon(new IconEngine));
 }
@@ -192,14 +169,11 @@ void MainWindow::prepare_first_paint() {
 }
 
 void MainWindow::create_controls() {
-  // The hidden web view is no widget: it only requests a page in the background.
-  m_web_view = new StatsPageLoader(this);
-  m_web_view->setObjectName(QStringLiteral("超文本浏览框1"));
-
   std::vector<QWidget*> created;
-  for (const ControlDef& def : kControls) {
-    QWidget* control = (this->*def.create)();
-    control->setObjectName(QString::fromUtf8(def.name));
+  for (const ControlDefinition& def : window_controls()) {
+    QWidget* control = create_control(def);
+    if (control == nullptr) continue;  // the web view is no widget
+    control->setObjectName(qt_text(def.name));
     control->setGeometry(def.left, def.top, def.width, def.height);
     // A child is shown with the window unless hidden; showing one now would polish it
     // (and load its fonts) while the window is still being built.
@@ -208,145 +182,147 @@ void MainWindow::create_controls() {
     control->setFocusPolicy(def.tab_stop ? Qt::StrongFocus : Qt::NoFocus);
     created.push_back(control);
   }
+  group_order_buttons();
   // Later raise() puts a control on top: raise from the bottom of the table upwards.
   for (auto it = created.rbegin(); it != created.rend(); ++it) (*it)->raise();
 }
 
-QString MainWindow::web_address(const char* path) const {
-  return QString::fromStdString(m_endpoints.web_host) + QString::fromLatin1(path);
+QWidget* MainWindow::create_control(const ControlDefinition& def) {
+  switch (def.id) {
+    case Control::WebView:
+      // The hidden web view only requests a page in the background.
+      m_web_view = new StatsPageLoader(this);
+      m_web_view->setObjectName(qt_text(def.name));
+      return nullptr;
+    case Control::CheckPicture:
+      return m_check_picture = create_picture_box(def);
+    case Control::MessagePicture:
+      return m_message_picture = create_picture_box(def);
+    case Control::UpgradeLink:
+      return m_upgrade_link = create_link(def);
+    case Control::CheckButton:
+      return m_check_button = new WrapButton(qt_text(def.caption), this);
+    case Control::OrderByViews:
+      return m_order_by_views = create_order_button(def);
+    case Control::OrderByTime:
+      return m_order_by_time = create_order_button(def);
+    case Control::OrderDefault:
+      return m_order_default = create_order_button(def);
+    case Control::OrderLabel:
+      return m_order_label = create_label(def);
+    case Control::ResultsList:
+      return m_results_list = new ResultsList(this);
+    case Control::Announcement:
+      return m_announcement = create_label(def);
+    case Control::SearchButton:
+      return m_search_button = create_picture_button(def);
+    case Control::KeywordBox:
+      return m_keyword_box = create_keyword_box(def);
+    case Control::FeedbackLink:
+      return m_feedback_link = create_link(def);
+    case Control::WebVersionLink:
+      return m_web_version_link = create_link(def);
+    case Control::CloseButton:
+      return m_close_button = create_picture_button(def);
+    case Control::MinimizeButton:
+      return m_minimize_button = create_picture_button(def);
+    case Control::Banner:
+      return m_banner = create_picture_button(def);
+  }
+  return nullptr;
 }
 
-QWidget* MainWindow::create_check_picture() {
-  m_check_picture = new PictureBox(PictureBox::Mode::Natural, this);
-  return m_check_picture;
+QString MainWindow::web_address(std::string_view path) const {
+  return QString::fromStdString(m_program.endpoints.web_host) + qt_text(path);
 }
 
-QWidget* MainWindow::create_message_picture() {
-  m_message_picture = new PictureBox(PictureBox::Mode::Centred, this);
-  return m_message_picture;
+PictureBox* MainWindow::create_picture_box(const ControlDefinition& def) {
+  // The checking animation sits at the box's corner; the message pictures are centred.
+  const auto mode =
+      def.id == Control::CheckPicture ? PictureBox::Mode::Natural : PictureBox::Mode::Centred;
+  return new PictureBox(mode, this);
 }
 
-QWidget* MainWindow::create_upgrade_link() {
-  m_upgrade_link =
-      new HyperLink(QStringLiteral("马上升级"),
-                    {QColor(255, 0, 0), QColor(51, 153, 255), QColor(128, 0, 0)}, this);
-  m_upgrade_link->setFont(stored_font(QString(), 14, QFont::Bold));
-  return m_upgrade_link;
+HyperLink* MainWindow::create_link(const ControlDefinition& def) {
+  const LinkDefinition& link = *def.link;
+  auto* control =
+      new HyperLink(qt_text(def.caption),
+                    {qt_color(link.normal), qt_color(link.hover), qt_color(link.visited)}, this);
+  if (def.font) control->setFont(stored_font(*def.font));
+  if (!link.path.empty()) control->set_address(web_address(link.path));
+  return control;
 }
 
-QWidget* MainWindow::create_check_button() {
-  m_check_button = new WrapButton(QStringLiteral("马上一键检查所有分享是否失效？"), this);
-  return m_check_button;
-}
-
-QRadioButton* MainWindow::create_order_button(const QString& caption) {
-  auto* button = new QRadioButton(caption, this);
+QRadioButton* MainWindow::create_order_button(const ControlDefinition& def) {
+  auto* button = new QRadioButton(qt_text(def.caption), this);
   QPalette colors = button->palette();
-  colors.setColor(QPalette::WindowText, Qt::black);
-  colors.setColor(QPalette::Window, button_face(this));
+  if (def.text_color) colors.setColor(QPalette::WindowText, qt_color(*def.text_color));
+  colors.setColor(QPalette::Window, def.background ? qt_color(*def.background) : button_face(this));
   button->setPalette(colors);
   button->setAutoFillBackground(true);
+  button->setChecked(def.selected);
   return button;
 }
 
-QWidget* MainWindow::create_order_by_views() {
-  m_order_by_views = create_order_button(QStringLiteral("浏览人气"));
-  return m_order_by_views;
-}
-
-QWidget* MainWindow::create_order_by_time() {
-  m_order_by_time = create_order_button(QStringLiteral("更新时间"));
-  return m_order_by_time;
-}
-
-QWidget* MainWindow::create_order_default() {
-  m_order_default = create_order_button(QStringLiteral("默认智能"));
+void MainWindow::group_order_buttons() {
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (QRadioButton* button : {m_order_default, m_order_by_time, m_order_by_views}) {
     group->addButton(button);
   }
-  m_order_default->setChecked(true);
-  return m_order_default;
 }
 
-QWidget* MainWindow::create_order_label() {
-  m_order_label = new CaptionLabel(QStringLiteral(" 结果排序："), this);
-  return m_order_label;
+CaptionLabel* MainWindow::create_label(const ControlDefinition& def) {
+  auto* label = new CaptionLabel(qt_text(def.caption), this);
+  if (def.text_color) label->set_text_color(qt_color(*def.text_color));
+  return label;
 }
 
-QWidget* MainWindow::create_results_list() {
-  m_results_list = new ResultsList(this);
-  return m_results_list;
+PictureButton* MainWindow::create_picture_button(const ControlDefinition& def) {
+  switch (def.id) {
+    case Control::SearchButton:
+      return new PictureButton({asset_image("search.jpg"), asset_image("search_hover.jpg"), {}, {}},
+                               this);
+    case Control::CloseButton: {
+      const QImage hover = asset_image("close_hover.jpg");
+      return new PictureButton({asset_image("close.jpg"), hover, hover, {}}, this);
+    }
+    case Control::MinimizeButton: {
+      const QImage hover = asset_image("minimize_hover.jpg");
+      return new PictureButton({asset_image("minimize.jpg"), hover, hover, {}}, this);
+    }
+    default:
+      return new PictureButton({asset_image("banner.jpg"), {}, {}, {}}, this);
+  }
 }
 
-QWidget* MainWindow::create_announcement() {
-  m_announcement = new CaptionLabel(QString(), this);
-  return m_announcement;
-}
-
-QWidget* MainWindow::create_search_button() {
-  m_search_button =
-      new PictureButton({asset_image("search.jpg"), asset_image("search_hover.jpg"), {}, {}}, this);
-  return m_search_button;
-}
-
-QWidget* MainWindow::create_keyword_box() {
-  m_keyword_box = new KeywordEdit(this);
-  m_keyword_box->setFont(stored_font(QStringLiteral("微软雅黑"), 19, QFont::Normal));
-  QPalette colors = m_keyword_box->palette();
-  colors.setColor(QPalette::Base, QColor(236, 236, 236));
-  colors.setColor(QPalette::Text, Qt::black);
-  colors.setColor(QPalette::WindowText, Qt::black);
+KeywordEdit* MainWindow::create_keyword_box(const ControlDefinition& def) {
+  auto* box = new KeywordEdit(this);
+  box->setFont(stored_font(*def.font));
+  const QColor text = qt_color(*def.text_color);
+  const QColor base = qt_color(*def.background);
+  QPalette colors = box->palette();
+  colors.setColor(QPalette::Base, base);
+  colors.setColor(QPalette::Text, text);
+  colors.setColor(QPalette::WindowText, text);
   // The selection shows only while the box has the focus.
-  colors.setColor(QPalette::Inactive, QPalette::Highlight, QColor(236, 236, 236));
-  colors.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-  m_keyword_box->setPalette(colors);
-  m_keyword_box->setText(QStringLiteral("请输入关键字"));
-  return m_keyword_box;
-}
-
-QWidget* MainWindow::create_feedback_link() {
-  m_feedback_link =
-      new HyperLink(QStringLiteral("留言反馈[?]"),
-                    {QColor(192, 96, 0), QColor(51, 153, 255), QColor(128, 0, 0)}, this);
-  m_feedback_link->set_address(web_address("/about/book.html"));
-  return m_feedback_link;
-}
-
-QWidget* MainWindow::create_web_version_link() {
-  m_web_version_link =
-      new HyperLink(QStringLiteral("前往网页版"),
-                    {QColor(255, 0, 0), QColor(0, 96, 192), QColor(128, 0, 0)}, this);
-  m_web_version_link->set_address(web_address("/?soft"));
-  return m_web_version_link;
-}
-
-QWidget* MainWindow::create_close_button() {
-  const QImage hover = asset_image("close_hover.jpg");
-  m_close_button = new PictureButton({asset_image("close.jpg"), hover, hover, {}}, this);
-  return m_close_button;
-}
-
-QWidget* MainWindow::create_minimize_button() {
-  const QImage hover = asset_image("minimize_hover.jpg");
-  m_minimize_button = new PictureButton({asset_image("minimize.jpg"), hover, hover, {}}, this);
-  return m_minimize_button;
-}
-
-QWidget* MainWindow::create_banner() {
-  m_banner = new PictureButton({asset_image("banner.jpg"), {}, {}, {}}, this);
-  return m_banner;
+  colors.setColor(QPalette::Inactive, QPalette::Highlight, base);
+  colors.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+  box->setPalette(colors);
+  box->setText(qt_text(def.caption));
+  return box;
 }
 
 void MainWindow::connect_handlers() {
   connect(m_keyword_box, &KeywordEdit::enter_pressed, this,
-          [this] { search_from_keyword_box(*this); });
+          [this] { search_from_keyword_box(m_program); });
+  connect(m_keyword_box, &KeywordEdit::left_pressed, this,
+          [this] { clear_keyword_placeholder(m_program); });
   connect(m_search_button, &PictureButton::clicked, this,
-          [this] { search_from_keyword_box(*this); });
-  connect(m_check_button, &QPushButton::clicked, this, [this] { check_all_shares(*this); });
+          [this] { search_from_keyword_box(m_program); });
+  connect(m_check_button, &QPushButton::clicked, this, [this] { check_all_shares(m_program); });
   connect(m_results_list, &ResultsList::double_clicked, this,
-          [this] { open_selected_share(*this); });
+          [this] { open_selected_share(m_program); });
   connect(m_minimize_button, &PictureButton::clicked, this, [this] {
     if (isVisible()) showMinimized();
   });
@@ -360,11 +336,10 @@ void MainWindow::connect_handlers() {
 }
 
 void MainWindow::start() {
-  // The created handler runs before the window is first visible.
-  m_results_list->hide();
   // The update notice's first wait is idle time: the first paint is prepared meanwhile.
   QTimer::singleShot(0, this, [this] { prepare_first_paint(); });
-  show_update_notice(*this);
+  // The created handler runs before the window is first visible.
+  on_window_created(m_program);
   if (!m_closed) show();
 }
 
@@ -394,7 +369,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(128, 128, 128));
+  painter.fillRect(rect(), qt_color(main_window_definition().background));
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(rect(), background());
 }

@@ -4,7 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "behaviour/program.h"
 
 class QRadioButton;
 
@@ -18,16 +22,11 @@ class PictureBox;
 class PictureButton;
 class ResultsList;
 class StatsPageLoader;
+class WidgetWindow;
 class WrapButton;
+struct ControlDefinition;
 
-// The two hosts of the search service, each a base address such as
-// "http://127.0.0.1:8080" (no trailing slash).
-struct Endpoints {
-  std::string api_host;
-  std::string web_host;
-};
-
-// The program's one window: borderless, 850 x 550, built from the control table.
+// The program's one window: borderless, 850 x 550, built from the window definition.
 // The object must outlive every handler: it is never deleted from inside a nested
 // event loop. Closing it only hides it and marks it closed; long operations check
 // is_closed() after every wait and stop.
@@ -42,12 +41,12 @@ class MainWindow : public QWidget {
   // shows the window unless it was closed meanwhile.
   void start();
 
-  const Endpoints& endpoints() const { return m_endpoints; }
+  const Endpoints& endpoints() const { return m_program.endpoints; }
   bool is_closed() const { return m_closed; }
 
-  // The two busy flags.
-  bool searching = false;
-  bool checking = false;
+  // The behaviour's state for this window (the hosts and the two busy flags); every
+  // handler gets it.
+  Program& program() { return m_program; }
 
   // Controls, by their names in the window definition.
   StatsPageLoader* web_view() const { return m_web_view; }           // 超文本浏览框1
@@ -88,31 +87,18 @@ class MainWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  struct ControlDef;
-  static const ControlDef kControls[];
-
   void setup_window();
   void create_controls();
+  QWidget* create_control(const ControlDefinition& def);
+  void group_order_buttons();
   void connect_handlers();
-  QWidget* create_check_picture();
-  QWidget* create_message_picture();
-  QWidget* create_upgrade_link();
-  QWidget* create_check_button();
-  QWidget* create_order_by_views();
-  QWidget* create_order_by_time();
-  QWidget* create_order_default();
-  QWidget* create_order_label();
-  QWidget* create_results_list();
-  QWidget* create_announcement();
-  QWidget* create_search_button();
-  QWidget* create_keyword_box();
-  QWidget* create_feedback_link();
-  QWidget* create_web_version_link();
-  QWidget* create_close_button();
-  QWidget* create_minimize_button();
-  QWidget* create_banner();
-  QRadioButton* create_order_button(const QString& caption);
-  QString web_address(const char* path) const;
+  PictureBox* create_picture_box(const ControlDefinition& def);
+  HyperLink* create_link(const ControlDefinition& def);
+  QRadioButton* create_order_button(const ControlDefinition& def);
+  CaptionLabel* create_label(const ControlDefinition& def);
+  PictureButton* create_picture_button(const ControlDefinition& def);
+  KeywordEdit* create_keyword_box(const ControlDefinition& def);
+  QString web_address(std::string_view path) const;
   void show_button_tip(QWidget* button, const QString& text);
   bool press_moves_window(const QPoint& pos) const;
   const QImage& background();
@@ -121,7 +107,8 @@ class MainWindow : public QWidget {
   void begin_window_move(const QPoint& global_pos);
   void follow_held_pointer(const QEvent* event);
 
-  Endpoints m_endpoints;
+  std::unique_ptr<WidgetWindow> m_adapter;  // what the behaviour sees of this window
+  Program m_program;
   bool m_closed = false;
   QImage m_background;  // decoded when first needed, see background()
   bool m_prepared = false;

@@ -4,13 +4,14 @@
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
 
+#include "behaviour/window_definition.h"
 #include "common/codepage.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr int kColumns = 7;
+const int kColumns = int(results_columns().size());
 constexpr int kGbkRole = Qt::UserRole;
 // A cell shows this many characters at most; the stored bytes stay whole. Laying out a
 // title of a megabyte froze every repaint of the list for most of a second.
@@ -43,17 +44,7 @@ QString shown_text(QString text) {
   return text;
 }
 
-struct Column {
-  const char* title;
-  int width;
-};
-
-constexpr Column kColumnTable[kColumns] = {
-    {"类型", 65}, {"标题(双击跳转到下载页)", 450},
-    {"大小", 80}, {"浏览", 80},
-    {"下载", 80}, {"状态", 81},
-    {"url", 0},
-};
+QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
 }  // namespace
 
@@ -87,9 +78,10 @@ bool ResultsList::event(QEvent* event) {
   // it is made: a font change makes the header measure its titles, and that first use of
   // a font would load the font configuration while the window is still being built.
   if (event->type() == QEvent::Polish && !testAttribute(Qt::WA_SetFont)) {
-    QFont face(QStringLiteral("微软雅黑"));
-    face.setPixelSize(14);
-    face.setWeight(QFont::Normal);
+    const FontDefinition& stored = *control_definition(Control::ResultsList).font;
+    QFont face(qt_text(stored.face));
+    face.setPixelSize(stored.height);
+    face.setWeight(QFont::Weight(stored.weight));
     setFont(face);
   }
   return QTreeWidget::event(event);
@@ -104,13 +96,14 @@ void ResultsList::setup_columns() {
   top->setSortIndicatorShown(false);
   top->setSectionsMovable(false);
   top->setStretchLastSection(false);
-  top->setDefaultSectionSize(kColumnTable[0].width);
+  const std::span<const ColumnDefinition> columns = results_columns();
+  top->setDefaultSectionSize(columns[0].width);
   setColumnCount(kColumns);
   QStringList titles;
-  for (const Column& column : kColumnTable) titles << QString::fromUtf8(column.title);
+  for (const ColumnDefinition& column : columns) titles << qt_text(column.title);
   setHeaderLabels(titles);
   top->setSectionResizeMode(QHeaderView::Interactive);
-  for (int i = 0; i < kColumns; ++i) top->resizeSection(i, kColumnTable[i].width);
+  for (int i = 0; i < kColumns; ++i) top->resizeSection(i, columns[i].width);
 }
 
 void ResultsList::delete_all_rows() { clear(); }

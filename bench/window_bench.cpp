@@ -241,7 +241,7 @@ void BM_Check20Rows(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     const double cpu_before = thread_cpu_seconds();
-    orvane::check_all_shares(window);
+    orvane::check_all_shares(window.program());
     const double cpu = thread_cpu_seconds() - cpu_before;
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     state.SetIterationTime(wall);

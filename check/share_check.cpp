@@ -1,14 +1,10 @@
 #include "check/share_check.h"
 
-#include "app/assets.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/picture_box.h"
-#include "app/results_list.h"
-#include "app/wrap_button.h"
+#include <string>
+
+#include "behaviour/program.h"
 #include "check/share_status.h"
 #include "common/fetch.h"
-#include "common/responsive_wait.h"
 
 namespace orvane {
 
@@ -16,6 +12,13 @@ namespace {
 
 constexpr int kStatusColumn = 5;
 constexpr int kShareIdColumn = 6;
+
+constexpr const char* kNoShares =
+    "\xD4\xDD\xCA\xB1\xCE\xB4\xD5\xD2\xB5\xBD\xB7\xD6\xCF\xED\xA3\xAC\xC7\xEB\xCF\xC8\xCA\xE4"
+    "\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6\xBD\xF8\xD0\xD0\xCB\xD1\xCB\xF7\xA1\xA3";  // 暂时未找到分享，请先输入关键字进行搜索。
+constexpr const char* kSearchRunning =
+    "\xD5\xFD\xD4\xDA\xCB\xD1\xCB\xF7\xD6\xD0...\xC9\xD4\xB5\xC8\xD2\xBB\xBB\xE1\xD4\xD9\xBC\xEC"
+    "\xB2\xE9\xA3\xA1";  // 正在搜索中...稍等一会再检查！
 
 struct Counts {
   int normal = 0;
@@ -37,56 +40,66 @@ struct Counts {
   }
 };
 
-ShareStatus check_one(const MainWindow& window, int row) {
-  const std::string share_id = window.results_list()->cell(row, kShareIdColumn);
+// "稍等一会，约<rows>个分享，当前：<done>"
+std::string progress_caption(int rows, int done) {
+  return "\xC9\xD4\xB5\xC8\xD2\xBB\xBB\xE1\xA3\xAC\xD4\xBC" + std::to_string(rows) +
+         "\xB8\xF6\xB7\xD6\xCF\xED\xA3\xAC\xB5\xB1\xC7\xB0\xA3\xBA" + std::to_string(done);
+}
+
+// "正常：<n>，失效：<n>，未知：<n>"
+std::string counts_caption(const Counts& counts) {
+  return "\xD5\xFD\xB3\xA3\xA3\xBA" + std::to_string(counts.normal) +
+         "\xA3\xAC\xCA\xA7\xD0\xA7\xA3\xBA" + std::to_string(counts.invalid) +
+         "\xA3\xAC\xCE\xB4\xD6\xAA\xA3\xBA" + std::to_string(counts.unknown);
+}
+
+ShareStatus check_one(const Program& program, int row) {
+  const std::string share_id = program.window.cell(row, kShareIdColumn);
   // A page that never arrived is not a live share: it was not checked at all.
-  const FetchResult page = fetch_page(window.endpoints().web_host + "/go/" + share_id);
+  const FetchResult page = fetch_page(program.endpoints.web_host + "/go/" + share_id);
   return judge_fetched_page(page);
 }
 
-void begin_check(MainWindow& window) {
-  window.check_button()->setEnabled(false);
-  window.checking = true;
-  window.check_picture()->setVisible(true);
-  window.check_picture()->set_picture_asset("checking.gif");
+void begin_check(Program& program) {
+  program.window.set_check_enabled(false);
+  program.checking = true;
+  program.window.set_check_picture_visible(true);
+  program.window.set_check_picture(Picture::Checking);
 }
 
-void end_check(MainWindow& window, const Counts& counts) {
-  window.check_button()->setText(QStringLiteral("正常：%1，失效：%2，未知：%3")
-                                     .arg(counts.normal)
-                                     .arg(counts.invalid)
-                                     .arg(counts.unknown));
-  window.check_button()->setEnabled(true);
-  window.checking = false;
-  window.check_picture()->setVisible(false);
+void end_check(Program& program, const Counts& counts) {
+  program.window.set_check_caption(counts_caption(counts));
+  program.window.set_check_enabled(true);
+  program.checking = false;
+  program.window.set_check_picture_visible(false);
 }
 
 }  // namespace
 
-void check_all_shares(MainWindow& window) {
-  const int rows = window.results_list()->row_count();
+void check_all_shares(Program& program) {
+  Window& window = program.window;
+  const int rows = window.row_count();
   if (rows == 0) {
-    show_message(QStringLiteral("暂时未找到分享，请先输入关键字进行搜索。"));
+    window.show_message(kNoShares);
     return;
   }
-  if (window.searching) {
-    show_message(QStringLiteral("正在搜索中...稍等一会再检查！"));
+  if (program.searching) {
+    window.show_message(kSearchRunning);
     return;
   }
 
-  begin_check(window);
+  begin_check(program);
   Counts counts;
   for (int k = 1; k <= rows; ++k) {
     const int row = k - 1;
-    const ShareStatus status = check_one(window, row);
-    window.results_list()->set_cell(row, kStatusColumn, share_status_text(status));
+    const ShareStatus status = check_one(program, row);
+    window.set_cell(row, kStatusColumn, share_status_text(status));
     counts.add(status);
-    wait_responsive(1000);
-    if (window.is_closed()) return;
-    window.check_button()->setText(
-        QStringLiteral("稍等一会，约%1个分享，当前：%2").arg(rows).arg(k));
+    window.wait_responsive(1000);
+    if (window.closed()) return;
+    window.set_check_caption(progress_caption(rows, k));
   }
-  end_check(window, counts);
+  end_check(program, counts);
 }
 
 }  // namespace orvane

@@ -1,16 +1,11 @@
 #include "search/results_fill.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QUrl>
-
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/browser.h"
-#include "app/main_window.h"
-#include "app/results_list.h"
-#include "common/responsive_wait.h"
+#include "behaviour/program.h"
+#include "common/browser.h"
 #include "search/search_reply.h"
 
 namespace orvane {
@@ -20,19 +15,37 @@ namespace {
 constexpr const char* kTimes = "\xB4\xCE";  // 次
 constexpr int kStatusColumn = 5;
 constexpr int kShareIdColumn = 6;
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+void append_encoded(std::string& out, unsigned char b) {
+  out += '%';
+  out += kHex[b >> 4];
+  out += kHex[b & 0xF];
+}
 
 // Bytes a URL cannot carry raw (controls, space, non-ASCII such as GBK, and the few
-// delimiters browsers treat specially) are percent-encoded; the rest stays as sent.
+// delimiters browsers treat specially, the backslash among them) are percent-encoded; a
+// "%" that starts no encoding is one itself. The rest stays as sent.
 std::string url_safe(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char b : bytes) {
-    if (b <= 0x20 || b >= 0x7F ||
-        std::string_view("\"<>\\^`{|}").find(char(b)) != std::string_view::npos) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = bytes[i];
+    if (b == '%' && i + 2 < bytes.size() && is_hex_digit(bytes[i + 1]) &&
+        is_hex_digit(bytes[i + 2])) {
       out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
+      out += upper(bytes[i + 1]);
+      out += upper(bytes[i + 2]);
+      i += 2;
+    } else if (b <= 0x20 || b >= 0x7F || b == '%' ||
+               std::string_view("\"<>\\^`{|}").find(char(b)) != std::string_view::npos) {
+      append_encoded(out, b);
     } else {
       out += char(b);
     }
@@ -40,38 +53,39 @@ std::string url_safe(std::string_view bytes) {
   return out;
 }
 
-void add_row(ResultsList& list, const SearchRecord& record) {
-  const int row = list.append_row();
-  list.set_cell(row, 0, record.file_type);
-  list.set_cell(row, 1, record.title);
-  list.set_cell(row, 2, record.file_size);
-  list.set_cell(row, 3, record.views + kTimes);
-  list.set_cell(row, 4, record.downloads + kTimes);
-  list.set_cell(row, kShareIdColumn, record.share_id);
+void add_row(Window& window, const SearchRecord& record) {
+  const int row = window.append_row();
+  window.set_cell(row, 0, record.file_type);
+  window.set_cell(row, 1, record.title);
+  window.set_cell(row, 2, record.file_size);
+  window.set_cell(row, 3, record.views + kTimes);
+  window.set_cell(row, 4, record.downloads + kTimes);
+  window.set_cell(row, kShareIdColumn, record.share_id);
 }
 
 }  // namespace
 
-void fill_results_list(MainWindow& window, SearchReplyReader& records) {
-  ResultsList& list = *window.results_list();
+void fill_results_list(Program& program, SearchReplyReader& records) {
+  Window& window = program.window;
   // A scroll bar appears from 18 rows on; the status column makes room for it.
-  list.setColumnWidth(kStatusColumn, records.size() <= 17 ? 81 : 63);
+  window.set_status_column_width(records.size() <= 17 ? 81 : 63);
   while (std::optional<SearchRecord> record = records.next()) {
-    add_row(list, *record);
-    pump_events_for(10);
-    if (window.is_closed()) return;
+    add_row(window, *record);
+    window.pump_events_for(10);
+    if (window.closed()) return;
   }
 }
 
-void open_selected_share(MainWindow& window) {
-  const ResultsList& list = *window.results_list();
-  const std::string share_id = list.cell(list.first_selected_row(), kShareIdColumn);
-  const std::string address = window.endpoints().web_host + "/go/" + url_safe(share_id);
-  // Whatever the id holds, it stays in the path: the page opened is on the web host.
-  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::TolerantMode);
-  const QUrl web_host(QString::fromStdString(window.endpoints().web_host));
-  if (!url.isValid() || url.host() != web_host.host() || url.port() != web_host.port()) return;
-  open_in_browser(url.toString(QUrl::FullyEncoded));
+std::string share_page_address(const Endpoints& endpoints, std::string_view share_id) {
+  // The id follows "/go/" and carries no byte that ends a path early for a browser (a
+  // backslash, a tab or a line break), so the host stays the web host's.
+  return endpoints.web_host + "/go/" + url_safe(share_id);
+}
+
+void open_selected_share(Program& program) {
+  const Window& window = program.window;
+  const std::string share_id = window.cell(window.selected_row(), kShareIdColumn);
+  open_in_browser(share_page_address(program.endpoints, share_id));
 }
 
 }  // namespace orvane

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace orvane {
 
-class MainWindow;
+struct Endpoints;
+struct Program;
 class SearchReplyReader;
 
 // Appends one row per record, decoding each just before its row, with a 10 ms pause
 // that keeps the window answering after every row. Stops once the window is closed.
-void fill_results_list(MainWindow& window, SearchReplyReader& records);
+void fill_results_list(Program& program, SearchReplyReader& records);
 
-// Double-click on the results list: opens the web host's "/go/" and the first
-// selected row's share id in the default browser.
-void open_selected_share(MainWindow& window);
+// The share page of `share_id` (GBK, as listed): the web host's "/go/" and the id, with
+// every byte a browser would not take raw percent-encoded and every percent-encoding in
+// upper case. Whatever the id holds, it stays in the path: the page is on the web host.
+std::string share_page_address(const Endpoints& endpoints, std::string_view share_id);
+
+// Double-click on the results list: opens the share page of the first selected row's
+// share id (no row: the empty id) in the default browser.
+void open_selected_share(Program& program);
 
 }  // namespace orvane

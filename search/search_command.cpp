@@ -1,17 +1,9 @@
 #include "search/search_command.h"
 
+#include <string_view>
 #include <utility>
 
-#include <QRadioButton>
-
-#include "app/assets.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/picture_box.h"
-#include "app/picture_button.h"
-#include "app/keyword_edit.h"
-#include "app/results_list.h"
-#include "app/wrap_button.h"
+#include "behaviour/program.h"
 #include "common/codepage.h"
 #include "common/fetch.h"
 #include "common/gbk_text.h"
@@ -29,102 +21,120 @@ constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 constexpr std::size_t kShortestKeyword = 2;
 constexpr std::size_t kLongestKeyword = 50;
 
+constexpr const char* kEmptyKeyword =
+    "\xCB\xD1\xCB\xF7\xB9\xD8\xBC\xFC\xD7\xD6\xB2\xBB\xC4\xDC\xCE\xAA\xBF\xD5";  // 搜索关键字不能为空
+constexpr const char* kKeywordTooShort =
+    "\xC4\xE3\xCB\xD1\xCB\xF7\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xCC\xAB\xB6\xCC\xC1\xCB\xB0\xC9"
+    "\xA3\xBF";  // 你搜索的关键字太短了吧？
+constexpr const char* kKeywordTooLong =
+    "\xC4\xE3\xCB\xD1\xCB\xF7\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xCC\xAB\xB3\xA4\xC1\xCB\xB0\xC9"
+    "\xA3\xBF";  // 你搜索的关键字太长了吧？
+constexpr const char* kKeywordRefused =
+    "\xC4\xE3\xCB\xD1\xCB\xF7\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xCC\xAB\xB6\xCC\xBB\xF2\xCC\xAB"
+    "\xB3\xA4\xC1\xCB\xB0\xC9\xA3\xBF";  // 你搜索的关键字太短或太长了吧？
+constexpr const char* kCheckRunning =
+    "\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED\xD6\xD0\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xD2\xBB\xBB\xE1"
+    "\xD4\xD9\xCB\xD1\xCB\xF7\xA1\xA3";  // 检查分享中，请稍等一会再搜索。
+constexpr const char* kCheckCaption =
+    "\xC2\xED\xC9\xCF\xD2\xBB\xBC\xFC\xBC\xEC\xB2\xE9\xCB\xF9\xD3\xD0\xB7\xD6\xCF\xED\xCA\xC7"
+    "\xB7\xF1\xCA\xA7\xD0\xA7\xA3\xBF";  // 马上一键检查所有分享是否失效？
+
 std::string remove_forbidden_texts(std::string keyword) {
   for (std::string_view forbidden : {"<", ">", "0x", "&", "'"})
     keyword = replace_all(keyword, forbidden, "");
   return keyword;
 }
 
-// The message that refuses the keyword, or an empty string when it is acceptable.
-QString keyword_problem(const std::string& keyword) {
-  if (keyword.empty() || keyword == kPlaceholder) return QStringLiteral("搜索关键字不能为空");
-  if (keyword.size() < kShortestKeyword) return QStringLiteral("你搜索的关键字太短了吧？");
-  if (keyword.size() > kLongestKeyword) return QStringLiteral("你搜索的关键字太长了吧？");
-  return {};
+// The message that refuses the keyword, or null when it is acceptable.
+const char* keyword_problem(const std::string& keyword) {
+  if (keyword.empty() || keyword == kPlaceholder) return kEmptyKeyword;
+  if (keyword.size() < kShortestKeyword) return kKeywordTooShort;
+  if (keyword.size() > kLongestKeyword) return kKeywordTooLong;
+  return nullptr;
 }
 
 // The last selected radio button wins; none selected leaves the default order.
-std::string order_suffix(const MainWindow& window) {
+std::string order_suffix(const Window& window) {
   std::string suffix;
-  if (window.order_default()->isChecked()) suffix = "";
-  if (window.order_by_time()->isChecked()) suffix = "&order=1";
-  if (window.order_by_views()->isChecked()) suffix = "&order=2";
+  if (window.order_selected(OrderButton::Default)) suffix = "";
+  if (window.order_selected(OrderButton::ByUpdateTime)) suffix = "&order=1";
+  if (window.order_selected(OrderButton::ByViews)) suffix = "&order=2";
   return suffix;
 }
 
-void show_picture(MainWindow& window, const char* name, int width, int height) {
-  PictureBox* box = window.message_picture();
-  box->setVisible(true);
-  box->set_picture_asset(name);
-  box->resize(width, height);
+void show_picture(Window& window, Picture picture, int width, int height) {
+  window.set_message_picture_visible(true);
+  window.set_message_picture(picture);
+  window.set_message_picture_size(width, height);
 }
 
-void finish_search(MainWindow& window) {
-  window.searching = false;
-  window.check_button()->setEnabled(true);
-  window.check_button()->setText(QStringLiteral("马上一键检查所有分享是否失效？"));
-  window.results_list()->setVisible(true);
-  window.message_picture()->setVisible(false);
-  window.search_button()->setEnabled(true);
+void finish_search(Program& program) {
+  Window& window = program.window;
+  program.searching = false;
+  window.set_check_enabled(true);
+  window.set_check_caption(kCheckCaption);
+  window.set_results_visible(true);
+  window.set_message_picture_visible(false);
+  window.set_search_enabled(true);
 }
 
 }  // namespace
 
-void search_from_keyword_box(MainWindow& window) {
+void search_from_keyword_box(Program& program) {
   // While the list fills, the search button is disabled; Enter is ignored then too, so
   // no second search can start inside the first.
-  if (!window.search_button()->isEnabled()) return;
-  std::string text = utf8_to_gbk(window.keyword_box()->text().toStdString());
-  run_search(window, trim_spaces(text));
+  if (!program.window.search_enabled()) return;
+  run_search(program, trim_spaces(program.window.keyword_text()));
 }
 
-void run_search(MainWindow& window, std::string keyword) {
-  if (window.checking) {
-    show_message(QStringLiteral("检查分享中，请稍等一会再搜索。"));
+void run_search(Program& program, std::string keyword) {
+  Window& window = program.window;
+  if (program.checking) {
+    window.show_message(kCheckRunning);
     return;
   }
   keyword = remove_forbidden_texts(std::move(keyword));
-  if (QString problem = keyword_problem(keyword); !problem.isEmpty()) {
-    show_message(problem);
+  if (const char* problem = keyword_problem(keyword)) {
+    window.show_message(problem);
     return;
   }
   const std::string suffix = order_suffix(window);
 
-  window.searching = true;
-  window.results_list()->setVisible(false);
+  program.searching = true;
+  window.set_results_visible(false);
 
   const std::string address =
-      window.endpoints().api_host + "/s/?kw=" + percent_encode(gbk_to_utf8(keyword)) + suffix;
+      program.endpoints.api_host + "/s/?kw=" + percent_encode(gbk_to_utf8(keyword)) + suffix;
   FetchResult answer = fetch_page(address);
   std::string reply = std::move(answer.text);
 
   if (reply.empty()) {
-    show_picture(window, "connection_problem.jpg", 500, 150);
+    show_picture(window, Picture::ConnectionProblem, 500, 150);
     return;
   }
   if (reply == "empty") {
-    show_picture(window, "nothing_found.jpg", 500, 150);
+    show_picture(window, Picture::NothingFound, 500, 150);
     return;
   }
   if (find_text(reply, kXhtmlNamespace) >= 1) {
-    show_message(QStringLiteral("你搜索的关键字太短或太长了吧？"));
+    window.show_message(kKeywordRefused);
     return;
   }
   // Any other error status is a page of the service's, a gateway's or a proxy's, never
   // records. A 2xx reply cut short still shows the records that came whole.
   if (!success_status(answer.status)) {
-    show_picture(window, "connection_problem.jpg", 500, 150);
+    show_picture(window, Picture::ConnectionProblem, 500, 150);
     return;
   }
 
-  window.results_list()->delete_all_rows();
-  window.search_button()->setEnabled(false);
-  show_picture(window, "loading.gif", 146, 95);
+  window.delete_all_rows();
+  window.set_search_enabled(false);
+  show_picture(window, Picture::Loading, 146, 95);
 
   SearchReplyReader records(std::move(reply));
-  fill_results_list(window, records);
-  if (window.is_closed()) return;
-  finish_search(window);
+  fill_results_list(program, records);
+  if (window.closed()) return;
+  finish_search(program);
 }
 
 }  // namespace orvane

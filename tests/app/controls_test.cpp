@@ -11,6 +11,7 @@
 
 #include "app/caption_label.h"
 #include "app/keyword_edit.h"
+#include "app/main_window.h"
 #include "app/results_list.h"
 #include "app/wrap_button.h"
 
@@ -113,9 +114,10 @@ class ControlsTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, button);
     QFETCH(QString, after);
-    KeywordEdit box;
-    box.resize(394, 35);
-    box.show();
+    // The window clears the placeholder: its handler hears the box's press.
+    MainWindow window(Endpoints{"http://127.0.0.1:9", "http://127.0.0.1:9"});
+    window.show();
+    KeywordEdit& box = *window.keyword_box();
     box.setText(text);
     QTest::mouseClick(&box, Qt::MouseButton(button), {}, QPoint(50, 17));
     QCOMPARE(box.text(), after);

@@ -93,7 +93,7 @@ void verify_outcome(MainWindow& w, const QStringList& messages, Outcome outcome,
       for (int row = 0; row < list->row_count(); ++row)
         QCOMPARE(list->cell(row, 6), records[static_cast<std::size_t>(row)].share_id);
       QVERIFY(list->isVisible());
-      QVERIFY(!w.searching);
+      QVERIFY(!w.program().searching);
       QVERIFY(w.search_button()->isEnabled());
       QVERIFY(messages.isEmpty());
       break;
@@ -105,7 +105,7 @@ void verify_outcome(MainWindow& w, const QStringList& messages, Outcome outcome,
                                 : outcome == Outcome::invalid ? kStatusInvalid
                                                               : kStatusUnknown;
       QCOMPARE(list->cell(0, 5), text);
-      QVERIFY(!w.checking);
+      QVERIFY(!w.program().checking);
       QVERIFY(messages.isEmpty());
       break;
     }
@@ -213,10 +213,10 @@ void ErrorStatusTest::answer_read_by_its_status() {
   WindowFixture f;
   f.server.on(kPath[static_cast<int>(op)], Reply::status(status, body.toStdString()));
   MainWindow& w = f.start();
-  if (op == Operation::search) run_search(w, "ab");
+  if (op == Operation::search) run_search(w.program(), "ab");
   if (op == Operation::check) {
     add_one_row(w, "x");
-    check_all_shares(w);
+    check_all_shares(w.program());
   }
   QCOMPARE(f.requests_to(kPath[static_cast<int>(op)]).size(), std::size_t{1});
   verify_outcome(w, f.messages, outcome, body.toStdString());
@@ -243,10 +243,10 @@ void ErrorStatusTest::proxy_with_its_origin_down() {
   verify_outcome(w, messages, Outcome::current_version, {});
 
   add_one_row(w, "x");
-  check_all_shares(w);
+  check_all_shares(w.program());
   verify_outcome(w, messages, Outcome::unknown, {});
 
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   verify_outcome(w, messages, Outcome::connection_problem, {});
   set_message_observer({});
 

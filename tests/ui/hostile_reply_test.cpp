@@ -103,7 +103,7 @@ void HostileReplyTest::titles_keep_the_list_single_line() {
   MainWindow& w = f.start();
   QElapsedTimer clock;
   clock.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   const qint64 fill_ms = clock.elapsed();
 
   ResultsList* list = w.results_list();
@@ -142,7 +142,7 @@ void HostileReplyTest::share_ids_stay_on_the_web_host() {
   WindowFixture f;
   f.server.on("/s/", Reply::ok(reply + "]"));
   MainWindow& w = f.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   ResultsList* list = w.results_list();
   QCOMPARE(list->row_count(), int(ids.size()));
   for (int row = 0; row < ids.size(); ++row) {
@@ -174,7 +174,7 @@ void HostileReplyTest::check_requests_carry_no_injected_header() {
   ResultsList* list = w.results_list();
   for (const QByteArray& id : ids) list->set_cell(list->append_row(), 6, id.toStdString());
   list->setVisible(true);
-  check_all_shares(w);
+  check_all_shares(w.program());
 
   std::vector<Request> checks;
   for (const Request& r : f.server.requests())
@@ -213,7 +213,7 @@ void HostileReplyTest::ten_thousand_records_fill_steadily_until_closed() {
   });
   probe.start(5);
   clock.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   const qint64 total_ms = clock.elapsed();
   probe.stop();
   qInfo("first row after %lld ms, %d rows in 1.5 s, search returned after %lld ms", first_row_ms,

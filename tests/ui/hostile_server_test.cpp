@@ -291,7 +291,7 @@ void HostileServerTest::operation_ends_in_bounded_time() {
     case Operation::search:
       w.start();
       clock.restart();
-      run_search(w, "ab");
+      run_search(w.program(), "ab");
       break;
     case Operation::check: {
       w.start();
@@ -299,7 +299,7 @@ void HostileServerTest::operation_ends_in_bounded_time() {
       list->set_cell(list->append_row(), 6, "x");
       list->setVisible(true);
       clock.restart();
-      check_all_shares(w);
+      check_all_shares(w.program());
       break;
     }
   }
@@ -329,7 +329,7 @@ void HostileServerTest::operation_ends_in_bounded_time() {
       QVERIFY(w.message_picture()->isVisible());
       QCOMPARE(w.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
       QVERIFY(!list->isVisible());
-      QVERIFY(w.searching);
+      QVERIFY(w.program().searching);
       break;
     case Outcome::empty_list:
     case Outcome::partial_rows:
@@ -340,14 +340,14 @@ void HostileServerTest::operation_ends_in_bounded_time() {
       QCOMPARE(list->row_count(), rows);
       for (int row = 0; row < rows; ++row) QCOMPARE(list->cell(row, 6), "s" + std::to_string(row));
       QVERIFY(list->isVisible());
-      QVERIFY(!w.searching);
+      QVERIFY(!w.program().searching);
       QVERIFY(w.search_button()->isEnabled());
       break;
     }
     case Outcome::unknown:
     case Outcome::invalid:
       QCOMPARE(list->cell(0, 5), outcome == Outcome::unknown ? kStatusUnknown : kStatusInvalid);
-      QVERIFY(!w.checking);
+      QVERIFY(!w.program().checking);
       QVERIFY(w.check_button()->isEnabled());
       QCOMPARE(w.check_button()->text(), outcome == Outcome::unknown
                                              ? QStringLiteral("正常：0，失效：0，未知：1")

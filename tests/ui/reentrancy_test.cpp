@@ -101,12 +101,12 @@ void ReentrancyTest::storm_during_fill() {
   int storms = 0;
   QTimer storm;
   QObject::connect(&storm, &QTimer::timeout, [&] {
-    if (!w.searching) return;
+    if (!w.program().searching) return;
     storm_once(w);
     ++storms;
   });
   storm.start(7);
-  search_from_keyword_box(w);
+  search_from_keyword_box(w.program());
   storm.stop();
 
   QVERIFY(storms > 5);
@@ -119,7 +119,7 @@ void ReentrancyTest::storm_during_fill() {
   QVERIFY(!f.messages.isEmpty());
   for (const QString& m : f.messages) QCOMPARE(m, kCheckRefused);
   QVERIFY(f.browser.urls.isEmpty());
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
   QVERIFY(w.search_button()->isEnabled());
 }
 
@@ -130,13 +130,13 @@ void ReentrancyTest::storm_during_check_waits() {
   MainWindow* active = start_active(f);
   QVERIFY2(active != nullptr, kNotActive);
   MainWindow& w = *active;
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   f.messages.clear();
   QSignalSpy enters(w.keyword_box(), &KeywordEdit::enter_pressed);
   int storms = 0;
   QTimer storm;
   QObject::connect(&storm, &QTimer::timeout, [&] {
-    if (!w.checking) return;
+    if (!w.program().checking) return;
     storm_once(w);
     ++storms;
   });
@@ -169,11 +169,11 @@ void ReentrancyTest::storm_during_a_box_inside_the_fill() {
   int storms = 0;
   QTimer storm;
   QObject::connect(&storm, &QTimer::timeout, [&] {
-    if (!w.searching || storms++ > 40) return;
+    if (!w.program().searching || storms++ > 40) return;
     storm_once(w);
   });
   storm.start(10);
-  search_from_keyword_box(w);
+  search_from_keyword_box(w.program());
   storm.stop();
   set_message_observer([&f](const QString& text) { f.messages.append(text); });
 
@@ -184,7 +184,7 @@ void ReentrancyTest::storm_during_a_box_inside_the_fill() {
     QCOMPARE(w.results_list()->cell(row, 6), "s" + std::to_string(row));
   QVERIFY(!f.messages.isEmpty());
   for (const QString& m : f.messages) QCOMPARE(m, kCheckRefused);
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
 }
 
 void ReentrancyTest::storm_during_a_box_inside_the_check() {
@@ -203,7 +203,7 @@ void ReentrancyTest::storm_during_a_box_inside_the_check() {
   int storms = 0;
   QTimer storm;
   QObject::connect(&storm, &QTimer::timeout, [&] {
-    if (!w.checking || storms++ > 6) return;
+    if (!w.program().checking || storms++ > 6) return;
     storm_once(w);
   });
   storm.start(150);
@@ -216,7 +216,7 @@ void ReentrancyTest::storm_during_a_box_inside_the_check() {
 
   QVERIFY(enters.count() > 0);
   QCOMPARE(w.check_button()->text(), QStringLiteral("正常：2，失效：1，未知：0"));
-  QVERIFY(!w.checking);
+  QVERIFY(!w.program().checking);
   QVERIFY(w.check_button()->isEnabled());
   QVERIFY(f.requests_to("/s/").empty());
   for (const char* id : {"/go/s0", "/go/s1", "/go/s2"})
@@ -256,7 +256,7 @@ void ReentrancyTest::real_box_blocks_the_window() {
   });
   QElapsedTimer clock;
   clock.start();
-  search_from_keyword_box(w);
+  search_from_keyword_box(w.program());
   watch.stop();
   set_message_observer([&f](const QString& message) { f.messages.append(message); });
 

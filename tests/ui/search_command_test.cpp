@@ -81,20 +81,20 @@ void SearchCommandTest::refused_keywords() {
   QFETCH(QString, message);
   WindowFixture f;
   MainWindow& w = f.start();
-  run_search(w, keyword.toStdString());
+  run_search(w.program(), keyword.toStdString());
   QCOMPARE(f.messages, QStringList{message});
   QVERIFY(f.requests_to("/s/").empty());
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
 }
 
 void SearchCommandTest::refused_while_checking() {
   WindowFixture f;
   MainWindow& w = f.start();
-  w.checking = true;
-  run_search(w, "ab");
+  w.program().checking = true;
+  run_search(w.program(), "ab");
   QCOMPARE(f.messages, QStringList{QStringLiteral("检查分享中，请稍等一会再搜索。")});
   QVERIFY(f.requests_to("/s/").empty());
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
 }
 
 void SearchCommandTest::request_address_data() {
@@ -120,7 +120,7 @@ void SearchCommandTest::request_address() {
   f.server.on("/s/", Reply::ok("empty"));
   MainWindow& w = f.start();
   select_order(w, order);
-  run_search(w, keyword.toStdString());
+  run_search(w.program(), keyword.toStdString());
   const auto searches = f.requests_to("/s/");
   QCOMPARE(searches.size(), std::size_t{1});
   QCOMPARE(QString::fromStdString(searches[0].target), target);
@@ -158,7 +158,7 @@ void SearchCommandTest::outcomes_without_data() {
   WindowFixture f;
   f.server.on("/s/", Reply::ok(reply.toStdString()));
   MainWindow& w = f.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   PictureBox* box = w.message_picture();
   if (picture.isEmpty()) {
     QVERIFY(!box->isVisible());
@@ -169,7 +169,7 @@ void SearchCommandTest::outcomes_without_data() {
     QCOMPARE(box->geometry(), QRect(156, 213, 500, 150));
   }
   QCOMPARE(f.messages, message.isEmpty() ? QStringList{} : QStringList{message});
-  QVERIFY(w.searching);  // an early stop leaves it set
+  QVERIFY(w.program().searching);  // an early stop leaves it set
   QVERIFY(!w.results_list()->isVisible());
   QVERIFY(w.search_button()->isEnabled());
 }
@@ -181,9 +181,9 @@ void SearchCommandTest::unreachable_service_shows_connection_picture() {
   const std::string dead = "http://127.0.0.1:1";
   MainWindow other(Endpoints{dead, dead});
   other.start();
-  run_search(other, "ab");
+  run_search(other.program(), "ab");
   QCOMPARE(other.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
-  QVERIFY(other.searching);
+  QVERIFY(other.program().searching);
   Q_UNUSED(w);
 }
 
@@ -196,7 +196,7 @@ void SearchCommandTest::rows_hold_the_records_byte_for_byte() {
   f.server.on("/s/", Reply::ok(reply));
   MainWindow& w = f.start();
   w.check_button()->setText(QStringLiteral("正常：1，失效：0，未知：0"));
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   ResultsList* list = w.results_list();
   QCOMPARE(list->row_count(), 2);
   const std::vector<std::vector<std::string>> expected = {
@@ -208,7 +208,7 @@ void SearchCommandTest::rows_hold_the_records_byte_for_byte() {
       QCOMPARE(list->cell(row, column), expected[row][column]);
   QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("中文 book"));
   // The finish.
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
   QVERIFY(list->isVisible());
   QVERIFY(!w.message_picture()->isVisible());
   QVERIFY(w.search_button()->isEnabled());
@@ -231,7 +231,7 @@ void SearchCommandTest::status_column_width() {
   // A reply without any record still carries data: "empty" followed by a line break.
   f.server.on("/s/", Reply::ok(records ? reply_of(records) : "empty\n"));
   MainWindow& w = f.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   QCOMPARE(w.results_list()->row_count(), records);
   QCOMPARE(w.results_list()->columnWidth(5), width);
   QVERIFY(w.results_list()->isVisible());
@@ -249,8 +249,8 @@ void SearchCommandTest::second_search_replaces_rows() {
                                   : "[" + record_json("x", "", "", "", "", "new") + "]");
   });
   MainWindow& w = f.start();
-  run_search(w, "ab");
-  run_search(w, "cd");
+  run_search(w.program(), "ab");
+  run_search(w.program(), "cd");
   QCOMPARE(w.results_list()->row_count(), 1);
   QCOMPARE(w.results_list()->cell(0, 6), std::string("new"));
 }
@@ -263,9 +263,9 @@ void SearchCommandTest::early_stop_keeps_searching_until_data_arrives() {
     return Reply::ok(calls == 2 ? "" : reply_of(2));
   });
   MainWindow& w = f.start();
-  run_search(w, "ab");  // data
-  run_search(w, "ab");  // connection problem: rows stay, hidden
-  QVERIFY(w.searching);
+  run_search(w.program(), "ab");  // data
+  run_search(w.program(), "ab");  // connection problem: rows stay, hidden
+  QVERIFY(w.program().searching);
   QCOMPARE(w.results_list()->row_count(), 2);
   QVERIFY(!w.results_list()->isVisible());
   w.check_button()->click();
@@ -273,7 +273,7 @@ void SearchCommandTest::early_stop_keeps_searching_until_data_arrives() {
   // Enter still starts the next search, which clears the flag.
   w.keyword_box()->setText("ab");
   QTest::keyClick(w.keyword_box(), Qt::Key_Return);
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
   QVERIFY(w.results_list()->isVisible());
 }
 
@@ -286,7 +286,7 @@ void SearchCommandTest::enter_is_ignored_while_the_list_fills() {
   bool loading_shown = false;
   QTimer storm;
   QObject::connect(&storm, &QTimer::timeout, [&] {
-    if (!w.searching) return;
+    if (!w.program().searching) return;
     loading_shown =
         loading_shown || w.message_picture()->picture_bytes() == asset_bytes("loading.gif");
     QTest::keyClick(w.keyword_box(), Qt::Key_Return);
@@ -294,13 +294,13 @@ void SearchCommandTest::enter_is_ignored_while_the_list_fills() {
     ++presses;
   });
   storm.start(15);
-  search_from_keyword_box(w);
+  search_from_keyword_box(w.program());
   storm.stop();
   QVERIFY(presses > 0);
   QVERIFY(loading_shown);
   QCOMPARE(f.requests_to("/s/").size(), std::size_t{1});
   QCOMPARE(w.results_list()->row_count(), 40);
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
 }
 
 void SearchCommandTest::double_click_opens_share_page_data() {
@@ -317,7 +317,7 @@ void SearchCommandTest::double_click_opens_share_page() {
   WindowFixture f;
   f.server.on("/s/", Reply::ok(reply_of(3)));
   MainWindow& w = f.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   ResultsList* list = w.results_list();
   list->clearSelection();
   for (int row : selected) list->topLevelItem(row)->setSelected(true);
@@ -339,6 +339,8 @@ void SearchCommandTest::share_id_cannot_leave_web_host_data() {
   QTest::newRow("encoded line break") << QByteArray("a%0d%0ab") << "/go/a%0D%0Ab";
   QTest::newRow("raw line break") << QByteArray("a\r\nb") << "/go/a%0D%0Ab";
   QTest::newRow("gbk bytes") << QByteArray("\xD6\xD0") << "/go/%D6%D0";
+  // A "%" that starts no encoding is one itself; the encodings beside it stay single.
+  QTest::newRow("stray percent") << QByteArray("a%zz\xD6") << "/go/a%25zz%D6";
 }
 
 void SearchCommandTest::share_id_cannot_leave_web_host() {
@@ -349,7 +351,7 @@ void SearchCommandTest::share_id_cannot_leave_web_host() {
   ResultsList* list = w.results_list();
   list->set_cell(list->append_row(), 6, id.toStdString());
   list->topLevelItem(0)->setSelected(true);
-  open_selected_share(w);
+  open_selected_share(w.program());
   QCOMPARE(f.browser.urls.size(), 1);
   const QUrl url = f.browser.urls[0];
   QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
@@ -365,7 +367,7 @@ void SearchCommandTest::closing_during_fill_stops_it() {
   QTimer::singleShot(150, &w, [&w] { w.close(); });
   QElapsedTimer clock;
   clock.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   QVERIFY2(clock.elapsed() < 5000, "the fill went on after the window closed");
   QVERIFY(w.is_closed());
   QVERIFY(w.results_list()->row_count() < 1000);

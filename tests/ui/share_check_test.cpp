@@ -81,7 +81,7 @@ void ShareCheckTest::three_rows_captions_statuses_and_counts() {
     picture_seen =
         picture_seen || (w.check_picture()->isVisible() &&
                          w.check_picture()->picture_bytes() == asset_bytes("checking.gif"));
-    disabled_seen = disabled_seen || (!w.check_button()->isEnabled() && w.checking);
+    disabled_seen = disabled_seen || (!w.check_button()->isEnabled() && w.program().checking);
   });
   watch.start(50);
 
@@ -109,7 +109,7 @@ void ShareCheckTest::three_rows_captions_statuses_and_counts() {
   QVERIFY(picture_seen);
   QVERIFY(disabled_seen);
   QVERIFY(w.check_button()->isEnabled());
-  QVERIFY(!w.checking);
+  QVERIFY(!w.program().checking);
   QVERIFY(!w.check_picture()->isVisible());
 }
 
@@ -160,12 +160,12 @@ void ShareCheckTest::refusals_leave_everything_as_it_was() {
   QCOMPARE(f.messages, QStringList{QStringLiteral("暂时未找到分享，请先输入关键字进行搜索。")});
 
   add_rows(w, {"a"});
-  w.searching = true;
+  w.program().searching = true;
   w.check_button()->click();
   QCOMPARE(f.messages.last(), QStringLiteral("正在搜索中...稍等一会再检查！"));
   QCOMPARE(w.check_button()->text(), caption);
   QVERIFY(w.check_button()->isEnabled());
-  QVERIFY(!w.checking);
+  QVERIFY(!w.program().checking);
   QCOMPARE(w.results_list()->cell(0, 5), std::string());
   QVERIFY(f.requests_to("/go/a").empty());
 }

@@ -1,0 +1,178 @@
+#include "behaviour/window_definition.h"
+
+#include <array>
+
+// Each entry names only what differs from the defaults; GCC would warn of every member
+// that a designated initializer leaves out.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace orvane {
+
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kVisited{128, 0, 0};
+constexpr std::string_view kYaHei = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";  // 微软雅黑
+
+constexpr WindowDefinition kWindow{
+    .width = 850,
+    .height = 550,
+    .caption_prefix = "Orvane V1.0 Vellix ",
+    .background = {128, 128, 128},
+};
+
+// Topmost first; the order is the stacking and never changes.
+// clang-format off
+constexpr std::array<ControlDefinition, 18> kControls{{
+    {.id = Control::WebView,
+     .name = "\xB3\xAC\xCE\xC4\xB1\xBE\xE4\xAF\xC0\xC0\xBF\xF2" "1",  // 超文本浏览框1
+     .kind = ControlKind::WebView,
+     .left = 592, .top = 8, .width = 40, .height = 24,
+     .visible = false, .enabled = false, .tab_stop = true},
+    {.id = Control::CheckPicture,
+     .name = "\xCD\xBC\xC6\xAC\xBF\xF2_\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED",  // 图片框_检查分享
+     .kind = ControlKind::PictureBox,
+     .left = 593, .top = 131, .width = 24, .height = 24,
+     .visible = false, .enabled = true, .tab_stop = false},
+    {.id = Control::MessagePicture,
+     .name = "\xCD\xBC\xC6\xAC\xBF\xF2",  // 图片框
+     .kind = ControlKind::PictureBox,
+     .left = 156, .top = 213, .width = 537, .height = 227,
+     .visible = false, .enabled = false, .tab_stop = false},
+    {.id = Control::UpgradeLink,
+     .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2_\xC2\xED\xC9\xCF\xC9\xFD\xBC\xB6",  // 超级链接框_马上升级
+     .kind = ControlKind::HyperLink,
+     .left = 778, .top = 92, .width = 56, .height = 24,
+     .visible = false, .enabled = true, .tab_stop = false,
+     .caption = "\xC2\xED\xC9\xCF\xC9\xFD\xBC\xB6",  // 马上升级
+     .font = FontDefinition{.face = {}, .height = 14, .weight = 700},
+     .link = LinkDefinition{{255, 0, 0}, {51, 153, 255}, kVisited, {}}},
+    {.id = Control::CheckButton,
+     .name = "\xB0\xB4\xC5\xA5_\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED\xD7\xB4\xCC\xAC",  // 按钮_检查分享状态
+     .kind = ControlKind::PushButton,
+     .left = 621, .top = 127, .width = 221, .height = 30,
+     .visible = true, .enabled = true, .tab_stop = true,
+     .caption = "\xC2\xED\xC9\xCF\xD2\xBB\xBC\xFC\xBC\xEC\xB2\xE9\xCB\xF9\xD3\xD0\xB7\xD6\xCF\xED"
+                "\xCA\xC7\xB7\xF1\xCA\xA7\xD0\xA7\xA3\xBF"},  // 马上一键检查所有分享是否失效？
+    {.id = Control::OrderByViews,
+     .name = "\xB5\xA5\xD1\xA1\xBF\xF2_\xE4\xAF\xC0\xC0\xC8\xCB\xC6\xF8",  // 单选框_浏览人气
+     .kind = ControlKind::RadioButton,
+     .left = 240, .top = 127, .width = 70, .height = 30,
+     .visible = true, .enabled = true, .tab_stop = true,
+     .caption = "\xE4\xAF\xC0\xC0\xC8\xCB\xC6\xF8",  // 浏览人气
+     .text_color = kBlack},
+    {.id = Control::OrderByTime,
+     .name = "\xB5\xA5\xD1\xA1\xBF\xF2_\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4",  // 单选框_更新时间
+     .kind = ControlKind::RadioButton,
+     .left = 159, .top = 127, .width = 70, .height = 30,
+     .visible = true, .enabled = true, .tab_stop = true,
+     .caption = "\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4",  // 更新时间
+     .text_color = kBlack},
+    {.id = Control::OrderDefault,
+     .name = "\xB5\xA5\xD1\xA1\xBF\xF2_\xC4\xAC\xC8\xCF\xD6\xC7\xC4\xDC",  // 单选框_默认智能
+     .kind = ControlKind::RadioButton,
+     .left = 78, .top = 127, .width = 70, .height = 30,
+     .visible = true, .enabled = true, .tab_stop = true,
+     .caption = "\xC4\xAC\xC8\xCF\xD6\xC7\xC4\xDC",  // 默认智能
+     .text_color = kBlack,
+     .selected = true},
+    {.id = Control::OrderLabel,
+     .name = "\xB1\xEA\xC7\xA9" "2",  // 标签2
+     .kind = ControlKind::Label,
+     .left = 6, .top = 127, .width = 64, .height = 30,
+     .visible = true, .enabled = true, .tab_stop = false,
+     .caption = " \xBD\xE1\xB9\xFB\xC5\xC5\xD0\xF2\xA3\xBA",  // " 结果排序："
+     .text_color = kBlack},
+    {.id = Control::ResultsList,
+     .name = "\xB3\xAC\xBC\xB6\xC1\xD0\xB1\xED\xBF\xF2_\xC4\xDA\xC8\xDD",  // 超级列表框_内容
+     .kind = ControlKind::ReportList,
+     .left = 6, .top = 162, .width = 836, .height = 384,
+     .visible = true, .enabled = true, .tab_stop = true,
+     .font = FontDefinition{.face = kYaHei, .height = 14, .weight = 400},
+     .text_color = kBlack,
+     .background = kWhite},
+    {.id = Control::Announcement,
+     .name = "\xB1\xEA\xC7\xA9_\xB9\xAB\xB8\xE6",  // 标签_公告
+     .kind = ControlKind::Label,
+     .left = 509, .top = 87, .width = 333, .height = 35,
+     .visible = true, .enabled = true, .tab_stop = false,
+     .text_color = kBlack},
+    {.id = Control::SearchButton,
+     .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xCB\xD1\xCB\xF7",  // 图形按钮_搜索
+     .kind = ControlKind::PictureButton,
+     .left = 404, .top = 86, .width = 91, .height = 35,
+     .visible = true, .enabled = true, .tab_stop = false},
+    {.id = Control::KeywordBox,
+     .name = "\xB9\xD8\xBC\xFC\xD7\xD6\xCB\xD1\xCB\xF7\xBF\xF2",  // 关键字搜索框
+     .kind = ControlKind::EditBox,
+     .left = 6, .top = 86, .width = 394, .height = 35,
+     .visible = true, .enabled = true, .tab_stop = true,
+     .caption = "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6",  // 请输入关键字
+     .font = FontDefinition{.face = kYaHei, .height = 19, .weight = 400},
+     .text_color = kBlack,
+     .background = Rgb{236, 236, 236}},
+    {.id = Control::FeedbackLink,
+     .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2" "2",  // 超级链接框2
+     .kind = ControlKind::HyperLink,
+     .left = 776, .top = 55, .width = 71, .height = 16,
+     .visible = true, .enabled = true, .tab_stop = false,
+     .caption = "\xC1\xF4\xD1\xD4\xB7\xB4\xC0\xA1[?]",  // 留言反馈[?]
+     .link = LinkDefinition{{192, 96, 0}, {51, 153, 255}, kVisited, "/about/book.html"}},
+    {.id = Control::WebVersionLink,
+     .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2" "1",  // 超级链接框1
+     .kind = ControlKind::HyperLink,
+     .left = 777, .top = 33, .width = 62, .height = 16,
+     .visible = true, .enabled = true, .tab_stop = false,
+     .caption = "\xC7\xB0\xCD\xF9\xCD\xF8\xD2\xB3\xB0\xE6",  // 前往网页版
+     .link = LinkDefinition{{255, 0, 0}, {0, 96, 192}, kVisited, "/?soft"}},
+    {.id = Control::CloseButton,
+     .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xB9\xD8\xB1\xD5",  // 图形按钮_关闭
+     .kind = ControlKind::PictureButton,
+     .left = 813, .top = -1, .width = 35, .height = 24,
+     .visible = true, .enabled = true, .tab_stop = false},
+    {.id = Control::MinimizeButton,
+     .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xD7\xEE\xD0\xA1\xBB\xAF",  // 图形按钮_最小化
+     .kind = ControlKind::PictureButton,
+     .left = 779, .top = 0, .width = 35, .height = 24,
+     .visible = true, .enabled = true, .tab_stop = false},
+    {.id = Control::Banner,
+     .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5" "1",  // 图形按钮1
+     .kind = ControlKind::PictureButton,
+     .left = 2, .top = -2, .width = 846, .height = 80,
+     .visible = true, .enabled = false, .tab_stop = false},
+}};
+// clang-format on
+
+constexpr std::array<ColumnDefinition, 7> kColumns{{
+    {"\xC0\xE0\xD0\xCD", 65},  // 类型
+    {"\xB1\xEA\xCC\xE2(\xCB\xAB\xBB\xF7\xCC\xF8\xD7\xAA\xB5\xBD\xCF\xC2\xD4\xD8\xD2\xB3)",
+     450},                     // 标题(双击跳转到下载页)
+    {"\xB4\xF3\xD0\xA1", 80},  // 大小
+    {"\xE4\xAF\xC0\xC0", 80},  // 浏览
+    {"\xCF\xC2\xD4\xD8", 80},  // 下载
+    {"\xD7\xB4\xCC\xAC", 81},  // 状态
+    {"url", 0},
+}};
+
+// Each control's entry sits at the index of its id.
+constexpr bool ids_in_table_order() {
+  for (std::size_t i = 0; i < kControls.size(); ++i)
+    if (static_cast<std::size_t>(kControls[i].id) != i) return false;
+  return true;
+}
+static_assert(ids_in_table_order());
+
+}  // namespace
+
+const WindowDefinition& main_window_definition() { return kWindow; }
+
+std::span<const ControlDefinition> window_controls() { return kControls; }
+
+const ControlDefinition& control_definition(Control id) {
+  return kControls[static_cast<std::size_t>(id)];
+}
+
+std::span<const ColumnDefinition> results_columns() { return kColumns; }
+
+}  // namespace orvane
