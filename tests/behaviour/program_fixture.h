@@ -18,6 +18,9 @@ namespace orvane::test {
 // The GBK bytes of a UTF-8 literal, so that the program's texts can be written in Chinese.
 inline std::string gbk(std::string_view utf8) { return utf8_to_gbk(utf8); }
 
+// A loopback address where nothing listens: every fetch from it fails at once.
+inline const std::string kNobodyListens = "http://127.0.0.1:1";
+
 // The program on a recording window, with one scripted loopback server as both hosts. The
 // server notes every request it reads in the window's log ("GET /s/?kw=%61%62") before it
 // answers, so the fetches take their places among the window's changes.

@@ -176,8 +176,10 @@ class BehaviourSearchReply : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(BehaviourSearchReply, ShowsWhatTheReplyHolds) {
   const ReplyCase& c = GetParam();
   ProgramFixture f;
-  if (c.status == 0) f.program.endpoints.api_host = "http://127.0.0.1:1";
-  f.serve("/s/", Reply::status(c.status, c.body));
+  if (c.status == 0)
+    f.program.endpoints.api_host = kNobodyListens;
+  else
+    f.serve("/s/", Reply::status(c.status, c.body));
   f.add_rows({"old"});  // an earlier search's rows
   run_search(f.program, "ab");
 

@@ -39,8 +39,10 @@ class BehaviourCheckVerdict : public ::testing::TestWithParam<VerdictCase> {};
 TEST_P(BehaviourCheckVerdict, WritesTheRowsStatusAndCountsIt) {
   const VerdictCase& c = GetParam();
   ProgramFixture f;
-  if (c.status == 0) f.program.endpoints.web_host = "http://127.0.0.1:1";
-  f.serve("/go/x", Reply::status(c.status, c.page));
+  if (c.status == 0)
+    f.program.endpoints.web_host = kNobodyListens;
+  else
+    f.serve("/go/x", Reply::status(c.status, c.page));
   f.add_rows({"x"});
   check_all_shares(f.program);
   const std::string verdict = gbk(c.verdict);

@@ -26,8 +26,10 @@ class BehaviourUpdateNotice : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(BehaviourUpdateNotice, AnnouncesWhatTheVersionFileSays) {
   const VersionCase& c = GetParam();
   ProgramFixture f;
-  if (c.status == 0) f.program.endpoints.api_host = "http://127.0.0.1:1";
-  f.serve("/version.txt", Reply::status(c.status, c.reply));
+  if (c.status == 0)
+    f.program.endpoints.api_host = kNobodyListens;
+  else
+    f.serve("/version.txt", Reply::status(c.status, c.reply));
   show_update_notice(f.program);
 
   const std::string stats = "web_view=" + f.program.endpoints.api_host + "/tj.html?ver=1.0";
