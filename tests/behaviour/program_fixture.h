@@ -1,0 +1,109 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "behaviour/program.h"
+#include "check/share_check.h"
+#include "common/codepage.h"
+#include "search/results_fill.h"
+#include "search/search_command.h"
+#include "tests/behaviour/browser_recorder.h"
+#include "tests/behaviour/recording_window.h"
+#include "tests/support/scripted_server.h"
+
+namespace orvane::test {
+
+// The GBK bytes of a UTF-8 literal, so that the program's texts can be written in Chinese.
+inline std::string gbk(std::string_view utf8) { return utf8_to_gbk(utf8); }
+
+// A loopback address where nothing listens: every fetch from it fails at once.
+inline const std::string kNobodyListens = "http://127.0.0.1:1";
+
+// The program on a recording window, with one scripted loopback server as both hosts. The
+// server notes every request it reads in the window's log ("GET /s/?kw=%61%62") before it
+// answers, so the fetches take their places among the window's changes.
+struct ProgramFixture {
+  RecordingWindow window;  // outlives the server, whose threads note into it
+  ScriptedServer server;
+  Program program{window, Endpoints{server.base_url(), server.base_url()}};
+
+  ProgramFixture() {
+    opened_addresses().clear();
+    server.set_default(noted(Reply::status(404, "Not Found")));
+  }
+
+  void serve(const std::string& path, Script reply) { server.on(path, noted(std::move(reply))); }
+  void serve(const std::string& path, ScriptedServer::Handler handler) {
+    server.on(path, [this, handler](const Request& request) {
+      window.note("GET " + request.target);
+      return handler(request);
+    });
+  }
+  void serve_default(Script reply) { server.set_default(noted(std::move(reply))); }
+
+  // What the user does, delivered the way a front end delivers it: a disabled button
+  // takes no click, a hidden list no double-click.
+  void press_enter() { search_from_keyword_box(program); }
+  void click_search() {
+    if (window.search_enabled()) search_from_keyword_box(program);
+  }
+  void click_check() {
+    if (window.state().check_enabled) check_all_shares(program);
+  }
+  void double_click_list() {
+    if (window.results_visible()) open_selected_share(program);
+  }
+
+  // Rows as a search leaves them (share ids only, list shown), not logged.
+  void add_rows(const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+      std::vector<std::string> row(7);
+      row[6] = id;
+      window.edit().rows.push_back(row);
+    }
+    window.edit().results_visible = true;
+  }
+
+  // The targets of the requests whose path is `path`, in order.
+  std::vector<std::string> targets_of(const std::string& path) const {
+    std::vector<std::string> found;
+    for (const Request& request : server.requests())
+      if (request.path() == path) found.push_back(request.target);
+    return found;
+  }
+
+  // The web host with `path`, as the program writes addresses.
+  std::string web(const std::string& path) const { return server.base_url() + path; }
+
+ private:
+  ScriptedServer::Handler noted(Script reply) {
+    return [this, reply](const Request& request) {
+      window.note("GET " + request.target);
+      return reply;
+    };
+  }
+};
+
+// One record object in the reply format, keys in their order.
+inline std::string record_json(const std::string& title, const std::string& type,
+                               const std::string& size, const std::string& hits,
+                               const std::string& downloads, const std::string& url) {
+  return "{\"title\":\"" + title + "\",\"catid\":\"1\",\"filetype\":\"" + type +
+         "\",\"filesize\":\"" + size + "\",\"hits\":\"" + hits + "\",\"sharexiazai\":\"" +
+         downloads + "\",\"url\":\"" + url + "\"}";
+}
+
+// A reply of `count` records: title tN, type rar, size NM, N views and downloads, id sN.
+inline std::string reply_of(int count) {
+  std::string reply = "{\"total\":\"" + std::to_string(count) + "\",\"list\":[";
+  for (int i = 0; i < count; ++i) {
+    if (i) reply += ",";
+    const std::string n = std::to_string(i);
+    reply += record_json("t" + n, "rar", n + "M", n, n, "s" + n);
+  }
+  return reply + "]}";
+}
+
+}  // namespace orvane::test
