@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                   proxy_error_page(404, "<div class=\"share_nofound_des\">x</div>"),
                   Shown::ConnectionProblem},
         ReplyCase{"records", 200, reply_of(4), Shown::Rows},
-        ReplyCase{"page_with_braces_200", 200, proxy_error_page(200), Shown::Rows},
+        // Braces of CSS or script, none a record: someone else's page, no data.
+        ReplyCase{"page_with_braces_200", 200, proxy_error_page(200), Shown::ConnectionProblem},
         ReplyCase{"empty_and_line_break", 200, "empty\n", Shown::Rows}),
     [](const auto& info) { return std::string(info.param.name); });
 

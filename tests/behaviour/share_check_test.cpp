@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, BehaviourCheckVerdict,
     ::testing::Values(
         VerdictCase{"alive", 200, "<html>share</html>", "正常"},
-        VerdictCase{"empty_200", 200, "", "正常"}, VerdictCase{"empty_204", 204, "", "正常"},
+        // A share's page is never empty: an empty answer backs no verdict.
+        VerdictCase{"empty_200", 200, "", "未知"}, VerdictCase{"empty_204", 204, "", "未知"},
         VerdictCase{"proxy_page_200", 200, proxy_error_page(200), "正常"},
         VerdictCase{"not_found_marker", 200, kNotFound, "失效"},
         VerdictCase{"not_found_marker_in_capitals", 200, "<p class=\"SHARE_NOFOUND_DES\">", "失效"},
@@ -128,13 +129,14 @@ TEST(BehaviourCheck, ShareIdGoesIntoTheAddressAsListed) {
   f.serve_default(Reply::ok("alive"));
   f.add_rows({"", "a%20b", "@x/y", "a b", "a\r\nX-Injected: 1"});
   check_all_shares(f.program);
-  EXPECT_EQ(f.window.log_of({"GET"}),
-            (std::vector<std::string>{"GET /go/", "GET /go/a%20b", "GET /go/@x/y"}));
+  // No id, no request: "/go/" alone is the site's own page.
+  EXPECT_EQ(f.window.log_of({"GET"}), (std::vector<std::string>{"GET /go/a%20b", "GET /go/@x/y"}));
+  EXPECT_EQ(f.window.cell(0, 5), gbk("未知"));
   for (const Request& request : f.server.requests()) EXPECT_FALSE(request.has_header("X-Injected"));
   // An id with a raw space or line break makes no request at all: nothing was checked.
   EXPECT_EQ(f.window.cell(3, 5), gbk("未知"));
   EXPECT_EQ(f.window.cell(4, 5), gbk("未知"));
-  EXPECT_EQ(f.window.state().check_caption, summary(3, 0, 2));
+  EXPECT_EQ(f.window.state().check_caption, summary(2, 0, 3));
 }
 
 // ---- Refusals leave everything as it was

@@ -231,19 +231,19 @@ void SearchCommandTest::pages_that_are_not_search_replies() {
   MainWindow& w = f.start();
   ResultsList* list = w.results_list();
   list->set_cell(list->append_row(), 6, "earlier");  // a row of an earlier search
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   QCOMPARE(f.messages, QStringList{});
   if (!data) {
     QVERIFY(w.message_picture()->isVisible());
     QCOMPARE(w.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
     QCOMPARE(w.message_picture()->geometry(), QRect(156, 213, 500, 150));
-    QVERIFY(w.searching);
+    QVERIFY(w.program().searching);
     QVERIFY(!list->isVisible());
     QCOMPARE(list->row_count(), 1);
     QCOMPARE(list->cell(0, 6), std::string("earlier"));
     return;
   }
-  QVERIFY(!w.searching);
+  QVERIFY(!w.program().searching);
   QVERIFY(list->isVisible());
   QVERIFY(!w.message_picture()->isVisible());
   QCOMPARE(list->row_count(), int(rows.size()));

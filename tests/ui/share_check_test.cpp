@@ -165,7 +165,7 @@ void ShareCheckTest::row_without_share_id_is_unknown_unfetched() {
   f.server.on("/go/gone", Reply::ok("<div class=\"share_nofound_des\"></div>"));
   f.server.set_default(Reply::ok("<html>the site's front page</html>"));
   MainWindow& w = f.start();
-  run_search(w, "ab");
+  run_search(w.program(), "ab");
   ResultsList* list = w.results_list();
   QCOMPARE(list->row_count(), 3);
   QCOMPARE(list->cell(2, 6), std::string());
