@@ -20,10 +20,11 @@ set(ORVANE_TEST_ENV
     http_proxy= https_proxy= HTTP_PROXY= HTTPS_PROXY= all_proxy= ALL_PROXY=
     no_proxy=* NO_PROXY=*)
 
-# orvane_add_gtest(NAME SOURCES... LIBS ... [EXCLUDE gtest-pattern]): EXCLUDE leaves those
-# tests unregistered (say why where it is used).
+# orvane_add_gtest(NAME SOURCES... LIBS ... [EXCLUDE gtest-pattern] [SERIAL]): EXCLUDE leaves
+# those tests unregistered (say why where it is used); SERIAL runs each alone, for tests that
+# change what every other test's process sees.
 function(orvane_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;EXCLUDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;EXCLUDE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orvane_warnings)
   if(NOT ARG_TIMEOUT)
@@ -40,7 +41,7 @@ function(orvane_add_gtest name)
     set(filter TEST_FILTER "-${ARG_EXCLUDE}")
   endif()
   gtest_discover_tests(${name} ${filter}
-    PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_SERIAL}
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${mode})
 endfunction()
 

@@ -16,10 +16,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/fetch.h"
 
@@ -120,6 +122,24 @@ std::string remove_dot_segments(std::string_view path) {
   return out;
 }
 
+// Bytes that may not stand in an address as they are (a space in a redirect's Location, for
+// one) are sent percent-encoded.
+std::string encode_unsafe(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      out += '%';
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Splits and checks an absolute http or https address; nothing when it is unusable.
 std::optional<Address> parse_address(std::string_view text) {
   const auto colon = text.find(':');
@@ -171,25 +191,9 @@ std::optional<Address> parse_address(std::string_view text) {
   if (address.target.empty()) address.target = "/";
   if (query != std::string_view::npos) address.target += target.substr(query);
   if (address.target.size() >= kPathLimit) return std::nullopt;
+  // Bytes of 0x80 and more go out as they came, percent-encoded rather than widened.
+  address.target = encode_unsafe(address.target);
   return address;
-}
-
-// Bytes that may not stand in an address as they are (a space in a redirect's Location, for
-// one) are sent percent-encoded.
-std::string encode_unsafe(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      out += '%';
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // Where a redirect's Location leads, read against the address that gave it.
@@ -214,47 +218,62 @@ std::wstring widen(std::string_view ascii) { return std::wstring(ascii.begin(), 
 
 // ---- The system's proxy
 
-// Frees what WinHTTP's proxy calls hand out.
-struct GlobalText {
-  LPWSTR text = nullptr;
-  ~GlobalText() {
-    if (text) GlobalFree(text);
-  }
+struct WinHttpProxy {
+  DWORD access = WINHTTP_ACCESS_TYPE_NO_PROXY;
+  std::wstring proxy;
+  std::wstring bypass;
 };
 
-// Sets on `request` the proxy the user's settings give for `url`: automatic detection or a
-// configuration script first, then the manual proxy with its bypass list, else direct.
-void apply_system_proxy(HINTERNET request, const std::wstring& url) {
+std::wstring take(LPWSTR text) {
+  std::wstring out = text ? text : L"";
+  if (text) GlobalFree(text);
+  return out;
+}
+
+// The proxy the user's settings give for `url`: automatic detection or a configuration script
+// first, then the manual proxy with its bypass list, else direct.
+WinHttpProxy system_proxy(const std::wstring& url) {
+  WinHttpProxy direct;
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-  if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return;
-  GlobalText auto_config{config.lpszAutoConfigUrl};
-  GlobalText manual{config.lpszProxy};
-  GlobalText bypass{config.lpszProxyBypass};
-  if (config.fAutoDetect || auto_config.text) {
+  if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return direct;
+  const std::wstring auto_config = take(config.lpszAutoConfigUrl);
+  const std::wstring manual = take(config.lpszProxy);
+  const std::wstring bypass = take(config.lpszProxyBypass);
+  if (config.fAutoDetect || !auto_config.empty()) {
     WINHTTP_AUTOPROXY_OPTIONS options{};
     if (config.fAutoDetect) {
       options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
       options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
     }
-    if (auto_config.text) {
+    if (!auto_config.empty()) {
       options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
-      options.lpszAutoConfigUrl = auto_config.text;
+      options.lpszAutoConfigUrl = auto_config.c_str();
     }
     WINHTTP_PROXY_INFO found{};
     if (WinHttpGetProxyForUrl(session(), url.c_str(), &options, &found)) {
-      GlobalText found_proxy{found.lpszProxy};
-      GlobalText found_bypass{found.lpszProxyBypass};
-      WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
-      return;
+      WinHttpProxy chosen{found.dwAccessType, take(found.lpszProxy), take(found.lpszProxyBypass)};
+      if (chosen.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && !chosen.proxy.empty()) return chosen;
+      return direct;  // the script said DIRECT
     }
   }
-  if (manual.text) {
-    WINHTTP_PROXY_INFO info{};
-    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-    info.lpszProxy = manual.text;
-    info.lpszProxyBypass = bypass.text;
-    WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
+  if (!manual.empty()) return {WINHTTP_ACCESS_TYPE_NAMED_PROXY, manual, bypass};
+  return direct;
+}
+
+// The session for a proxy choice: the direct one, or one opened with that proxy. A proxy set
+// at opening is honoured everywhere; Wine's WinHTTP ignores one set later on a handle. The
+// sessions stay open until the process ends; a user changes proxies a few times at most.
+HINTERNET session_for(const WinHttpProxy& proxy) {
+  if (proxy.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return session();
+  static std::mutex mutex;
+  static std::map<std::pair<std::wstring, std::wstring>, HINTERNET> sessions;
+  std::lock_guard lock(mutex);
+  HINTERNET& handle = sessions[{proxy.proxy, proxy.bypass}];
+  if (!handle) {
+    handle = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.proxy.c_str(),
+                         proxy.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : proxy.bypass.c_str(), 0);
   }
+  return handle;
 }
 
 // ---- One exchange
@@ -361,7 +380,10 @@ bool read_body(HINTERNET request, Budget& budget, std::string& text) {
 Exchange exchange(const Address& address, Budget& budget) {
   Exchange result;
   const FetchLimits& limits = budget.limits;
-  Handle connection(WinHttpConnect(session(), widen(address.host).c_str(), address.port, 0));
+  const WinHttpProxy proxy = system_proxy(widen(address.text()));
+  const HINTERNET client = session_for(proxy);
+  if (!client) return result;
+  Handle connection(WinHttpConnect(client, widen(address.host).c_str(), address.port, 0));
   if (!connection) return result;
   const DWORD flags = (address.https ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE |
                       WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
@@ -381,7 +403,6 @@ Exchange exchange(const Address& address, Budget& budget) {
   const int connect_ms = wait_ms(std::max(limits.connect_timeout_ms, 1L), budget.deadline);
   WinHttpSetTimeouts(request.h, connect_ms, connect_ms, stall_ms, stall_ms);
   set_receive_wait(request.h, stall_ms);
-  apply_system_proxy(request.h, widen(address.text()));
 
   // Host first, then the agent (WinHTTP's own), then our one line: the order libcurl sends.
   const bool default_port = address.port == (address.https ? 443 : 80);
@@ -408,7 +429,8 @@ Exchange exchange(const Address& address, Budget& budget) {
     return result;
   result.replied = true;
   result.status = static_cast<long>(status);
-  if (status >= 300 && status <= 399) {
+  // As libcurl: 304, 305 and 306 are not redirects, whatever they carry.
+  if (status >= 300 && status <= 399 && status != 304 && status != 305 && status != 306) {
     if (auto location = query_text(request.h, WINHTTP_QUERY_LOCATION))
       result.location = narrow(*location);
   }
