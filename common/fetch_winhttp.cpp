@@ -333,7 +333,7 @@ struct Exchange {
 struct Budget {
   FetchLimits limits;
   Clock::time_point deadline;
-  std::size_t received = 0;  // body bytes taken so far, over every hop
+  std::size_t received = 0;  // body bytes taken so far (a redirect's body is never read)
 };
 
 // The body after the status: read until its end, a read fails, the cap, a stall or the end of
@@ -351,8 +351,8 @@ bool read_body(HINTERNET request, Budget& budget, std::string& text) {
     // Only what has arrived is asked for: a read of more waits for it, and a reset or a
     // time-out during that wait would take the bytes already there with it.
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available))
-      return false;  // a time-out, a reset, a cut: the bytes so far stay
+    // A time-out (12002 on Windows, 10060 under Wine), a reset, a cut: the bytes so far stay.
+    if (!WinHttpQueryDataAvailable(request, &available)) return false;
     if (available == 0) return true;
     DWORD got = 0;
     const DWORD want = std::min<DWORD>(available, static_cast<DWORD>(piece.size()));
