@@ -50,10 +50,21 @@ std::string iconv_name(int code_page) {
   return "CP" + std::to_string(code_page);
 }
 
-// Converts all of `in` with iconv. What cannot be converted becomes `replacement`
-// and the input moves on by `step` bytes (one input unit). False when the converter
-// does not exist.
-bool convert(const std::string& to, const std::string& from, std::string_view in, std::size_t step,
+// How many bytes of UTF-16LE the character at `p` takes: a surrogate pair is one character.
+std::size_t utf16_character(const char* p, std::size_t left) {
+  const auto unit = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(p[i]) |
+                                 (static_cast<unsigned char>(p[i + 1]) << 8));
+  };
+  if (left >= 4 && unit(0) >= 0xD800 && unit(0) <= 0xDBFF && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF)
+    return 4;
+  return 2;
+}
+
+// Converts all of `in` with iconv. What cannot be converted becomes `replacement` and the
+// input moves on by one character: a byte, or with `utf16_in` a UTF-16 character. False
+// when the converter does not exist.
+bool convert(const std::string& to, const std::string& from, std::string_view in, bool utf16_in,
              std::string_view replacement, std::string& out) {
   Iconv cd(to.c_str(), from.c_str());
   if (!cd.ok()) return false;
@@ -74,6 +85,7 @@ bool convert(const std::string& to, const std::string& from, std::string_view in
     // EILSEQ or EINVAL (cut short at the end): one replacement per input unit.
     out.replace(used, replacement.size(), replacement);
     used += replacement.size();
+    const std::size_t step = utf16_in ? utf16_character(ip, il) : 1;
     std::size_t skip = il < step ? il : step;
     ip += skip;
     il -= skip;
@@ -100,7 +112,7 @@ std::vector<char16_t> system_gbk_pairs() {
 
 bool system_decode(std::string_view bytes, int code_page, std::u16string& out) {
   std::string wide;
-  if (!convert("UTF-16LE", iconv_name(code_page), bytes, 1, "\xFD\xFF", wide)) return false;
+  if (!convert("UTF-16LE", iconv_name(code_page), bytes, false, "\xFD\xFF", wide)) return false;
   for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
     out.push_back(static_cast<char16_t>(static_cast<unsigned char>(wide[i]) |
                                         (static_cast<unsigned char>(wide[i + 1]) << 8)));
@@ -116,7 +128,7 @@ bool system_encode(std::u16string_view units, int code_page, std::string& out) {
     bytes.push_back(static_cast<char>(u >> 8));
   }
   std::string_view replacement = code_page == kCodePageUtf8 ? "\xEF\xBF\xBD" : "?";
-  return convert(iconv_name(code_page), "UTF-16LE", bytes, 2, replacement, out);
+  return convert(iconv_name(code_page), "UTF-16LE", bytes, true, replacement, out);
 }
 
 }  // namespace orvane::detail

@@ -126,7 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"western_no_chinese", "a\x00\x2D\x4E"s, 1252, "a?"},
                     // A close letter is not the letter: no best-fit "a" for a-macron.
                     WideCase{"western_no_best_fit", "\x01\x01"s, 1252, "?"},
-                    WideCase{"japanese", "\x42\x30"s, 932, "\x82\xA0"}),
+                    WideCase{"japanese", "\x42\x30"s, 932, "\x82\xA0"},
+                    WideCase{"western_surrogate_pair_is_one_character",
+                             "\x3D\xD8\x00\xDE"
+                             "a\x00"s,
+                             1252, "?a"},
+                    WideCase{"western_lone_surrogate",
+                             "\x3D\xD8"
+                             "a\x00"s,
+                             1252, "?a"}),
     [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 TEST(AnsiToWide, OtherCodePageReplacesEachBadByte) {
