@@ -27,6 +27,7 @@ constexpr wchar_t kSettings[] = L"DefaultConnectionSettings";
 constexpr DWORD kSettingsVersion = 0x46;
 constexpr DWORD kDirect = 0x1;
 constexpr DWORD kManualProxy = 0x2;
+constexpr DWORD kScript = 0x4;
 
 void append_dword(std::vector<BYTE>& out, DWORD value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
@@ -37,18 +38,23 @@ void append_text(std::vector<BYTE>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-// The record as Internet Options writes it: a manual proxy and its bypass list, no script,
-// no automatic detection.
-std::vector<BYTE> manual_proxy_record(const std::string& proxy, const std::string& bypass) {
+// The record as Internet Options writes it: the manual proxy and its bypass list, the
+// configuration script's address, which of them are on, no automatic detection.
+std::vector<BYTE> settings_record(DWORD flags, const std::string& proxy, const std::string& bypass,
+                                  const std::string& script) {
   std::vector<BYTE> record;
   append_dword(record, kSettingsVersion);
   append_dword(record, 1);  // how many times the record was written
-  append_dword(record, kDirect | kManualProxy);
+  append_dword(record, kDirect | flags);
   append_text(record, proxy);
   append_text(record, bypass);
-  append_text(record, "");  // configuration script address
+  append_text(record, script);
   record.resize(record.size() + 32, 0);
   return record;
+}
+
+std::vector<BYTE> manual_proxy_record(const std::string& proxy, const std::string& bypass) {
+  return settings_record(kManualProxy, proxy, bypass, "");
 }
 
 // Sets the current user's record for the test's life, and puts the old one back after.
@@ -124,6 +130,43 @@ INSTANTIATE_TEST_SUITE_P(Fetch, UserProxy,
                          ::testing::Values(ProxyCase{"ManualProxy", "", true},
                                            ProxyCase{"OtherHostsBypassed", "*.example", true},
                                            ProxyCase{"HostBypassed", "host.invalid", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ScriptCase {
+  const char* name;
+  const char* answer;  // what FindProxyForURL returns; "{proxy}" is the proxy's address
+  bool through_proxy;
+};
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+class ProxyScript : public FetchTest, public ::testing::WithParamInterface<ScriptCase> {};
+
+// A configuration script (PAC) beats the manual proxy the settings also hold.
+TEST_P(ProxyScript, DecidesOverTheManualProxy) {
+  const ScriptCase& c = GetParam();
+  test::ScriptedServer scripts;
+  test::ScriptedServer manual;  // named in the settings, never to be used
+  std::string answer = c.answer;
+  if (const auto at = answer.find("{proxy}"); at != std::string::npos)
+    answer.replace(at, 7, "127.0.0.1:" + std::to_string(m_server.port()));
+  scripts.on("/proxy.pac",
+             Reply::ok("function FindProxyForURL(url, host) { return \"" + answer + "\"; }"));
+  UserProxySettings settings(settings_record(kManualProxy | kScript,
+                                             "127.0.0.1:" + std::to_string(manual.port()), "",
+                                             scripts.base_url() + "/proxy.pac"));
+  ASSERT_TRUE(settings.set());
+  m_server.set_default(Reply::ok("via proxy"));
+
+  const FetchResult got = fetch_page("http://host.invalid/page");
+  EXPECT_EQ(got.arrived, c.through_proxy);
+  EXPECT_EQ(m_server.connection_count(), c.through_proxy ? 1u : 0u);
+  EXPECT_EQ(manual.connection_count(), 0u);
+  EXPECT_GE(scripts.connection_count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fetch, ProxyScript,
+                         ::testing::Values(ScriptCase{"ScriptNamesAProxy", "PROXY {proxy}", true},
+                                           ScriptCase{"ScriptSaysDirect", "DIRECT", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
