@@ -6,6 +6,16 @@ if(NOT ORVANE_DEBIAN_FLAGS OR ORVANE_SANITIZE OR ORVANE_BUILD_FUZZ)
   return()
 endif()
 
+if(WIN32)
+  # The PE counterparts: ASLR (with 64-bit entropy) and DEP, stated rather than left to the
+  # linker's defaults; stack clash and CET probes are ELF-only.
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security -Werror=date-time
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+  # The stack protector needs libssp, which only the link brings in.
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  return()
+endif()
+
 add_compile_options(
   -fstack-protector-strong -fstack-clash-protection -fcf-protection
   -Wformat -Werror=format-security

@@ -1,6 +1,17 @@
 # Registers test executables with ctest. Every test runs headless (offscreen Qt),
 # in a UTF-8 locale and with no proxy, so loopback servers are reached directly.
-find_package(GTest REQUIRED)
+if(WIN32)
+  # Debian has no GoogleTest built for Windows: built here from its sources (googletest).
+  set(ORVANE_GTEST_SOURCE /usr/src/googletest)
+  if(NOT EXISTS ${ORVANE_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "${ORVANE_GTEST_SOURCE} is missing: ./dev build --windows installs googletest")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ORVANE_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 set(ORVANE_TEST_ENV
@@ -9,17 +20,29 @@ set(ORVANE_TEST_ENV
     http_proxy= https_proxy= HTTP_PROXY= HTTPS_PROXY= all_proxy= ALL_PROXY=
     no_proxy=* NO_PROXY=*)
 
-# orvane_add_gtest(NAME SOURCES... LIBS ...)
+# orvane_add_gtest(NAME SOURCES... LIBS ... [EXCLUDE gtest-pattern] [SERIAL]): EXCLUDE leaves
+# those tests unregistered (say why where it is used); SERIAL runs each alone, for tests that
+# change what every other test's process sees.
 function(orvane_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;EXCLUDE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock orvane_warnings)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT}
-    DISCOVERY_TIMEOUT 60)
+  # Cross-built tests are listed at test time, not build time: under Wine the listing needs
+  # the prefix that only the test run sets up.
+  set(mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(mode PRE_TEST)
+  endif()
+  set(filter)
+  if(ARG_EXCLUDE)
+    set(filter TEST_FILTER "-${ARG_EXCLUDE}")
+  endif()
+  gtest_discover_tests(${name} ${filter}
+    PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_SERIAL}
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${mode})
 endfunction()
 
 # orvane_add_qtest(NAME SOURCES... LIBS ...): a Qt Test executable, one ctest entry.

@@ -1,13 +1,11 @@
 #include "common/codepage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/codepage_system.h"
 #include "common/gbk_table.h"
 #include "common/gbk_text.h"
 
@@ -16,58 +14,34 @@ namespace {
 
 constexpr char16_t kReplacementUnit = 0xFFFD;
 
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(m_cd);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return m_cd; }
-  void reset() const { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
-
- private:
-  iconv_t m_cd;
-};
-
 // The 936 tables: index (lead - 0x80) * 256 + trail gives the unit, 0 when unmapped;
 // a unit gives the two-byte code, 0 when GBK has none.
 struct GbkTables {
-  std::vector<char16_t> to_unicode = std::vector<char16_t>(128 * 256, 0);
+  std::vector<char16_t> to_unicode;
   std::vector<std::uint16_t> from_unicode = std::vector<std::uint16_t>(65536, 0);
 };
 
-char16_t decode_pair(const Iconv& cd, unsigned char lead, unsigned char trail) {
-  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  char out[8];
-  char* ip = in;
-  char* op = out;
-  std::size_t il = sizeof in;
-  std::size_t ol = sizeof out;
-  cd.reset();
-  if (iconv(cd.get(), &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || il != 0 ||
-      sizeof out - ol != 2)
-    return 0;
-  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                               (static_cast<unsigned char>(out[1]) << 8));
-}
-
 GbkTables build_tables() {
   GbkTables t;
-  Iconv cd("UTF-16LE", "CP936");
-  if (!cd.ok()) return t;  // no converter: every non-ASCII character reads as U+FFFD
+  t.to_unicode = detail::system_gbk_pairs();
+  t.to_unicode.resize(128 * 256, 0);
   for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (trail == 0x7F) continue;
-      char16_t unit =
-          decode_pair(cd, static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
-      if (unit < 0x80 || unit == kReplacementUnit) continue;
-      t.to_unicode[(lead - 0x80) * 256 + trail] = unit;
+      char16_t& unit = t.to_unicode[(lead - 0x80) * 256 + trail];
+      // A pair read as ASCII or as "undecodable" is no GBK character of its own.
+      if (trail == 0x7F || unit < 0x80 || unit == kReplacementUnit) {
+        unit = 0;
+        continue;
+      }
       if (t.from_unicode[unit] == 0)
         t.from_unicode[unit] = static_cast<std::uint16_t>(lead << 8 | trail);
+    }
+  }
+  // Leads 0x80 and 0xFF and trails below 0x40 or at 0xFF never map.
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+      if (lead == 0x80 || lead == 0xFF || trail < 0x40 || trail == 0xFF)
+        t.to_unicode[(lead - 0x80) * 256 + trail] = 0;
     }
   }
   return t;
@@ -76,44 +50,6 @@ GbkTables build_tables() {
 const GbkTables& gbk_tables() {
   static const GbkTables tables = build_tables();
   return tables;
-}
-
-std::string iconv_name(int code_page) {
-  if (code_page == kCodePageUtf8) return "UTF-8";
-  return "CP" + std::to_string(code_page);
-}
-
-// Converts all of `in` with iconv. What cannot be converted becomes `replacement`
-// and the input moves on by `step` bytes (one input unit). False when the converter
-// does not exist.
-bool convert(const std::string& to, const std::string& from, std::string_view in, std::size_t step,
-             std::string_view replacement, std::string& out) {
-  Iconv cd(to.c_str(), from.c_str());
-  if (!cd.ok()) return false;
-  out.assign(in.size() * 4 + 16, '\0');
-  char* ip = const_cast<char*>(in.data());
-  std::size_t il = in.size();
-  std::size_t used = 0;
-  while (il > 0) {
-    char* op = out.data() + used;
-    std::size_t ol = out.size() - used;
-    std::size_t r = iconv(cd.get(), &ip, &il, &op, &ol);
-    used = static_cast<std::size_t>(op - out.data());
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG || out.size() - used < replacement.size()) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    // EILSEQ or EINVAL (cut short at the end): one replacement per input unit.
-    out.replace(used, replacement.size(), replacement);
-    used += replacement.size();
-    std::size_t skip = il < step ? il : step;
-    ip += skip;
-    il -= skip;
-    cd.reset();
-  }
-  out.resize(used);
-  return true;
 }
 
 std::string units_to_bytes(std::u16string_view units) {
@@ -208,16 +144,13 @@ void append_gbk(std::u16string_view units, std::string& out) {
 
 std::string ansi_to_wide(std::string_view text, int code_page) {
   std::string_view t = as_text(text);
-  if (code_page == kCodePageGbk) {
-    std::u16string units;
+  std::u16string units;
+  if (code_page == kCodePageGbk)
     gbk::append_utf16(t, units);
-    units.push_back(u'\0');
-    return units_to_bytes(units);
-  }
-  std::string wide;
-  if (!convert("UTF-16LE", iconv_name(code_page), t, 1, "\xFD\xFF", wide)) return {};
-  wide.append(2, '\0');
-  return wide;
+  else if (!detail::system_decode(t, code_page, units))
+    return {};
+  units.push_back(u'\0');
+  return units_to_bytes(units);
 }
 
 std::string wide_to_ansi(std::string_view utf16le, int code_page) {
@@ -227,9 +160,7 @@ std::string wide_to_ansi(std::string_view utf16le, int code_page) {
     gbk::append_gbk(units, out);
     return out;
   }
-  std::string_view replacement = code_page == kCodePageUtf8 ? "\xEF\xBF\xBD" : "?";
-  std::string bytes = units_to_bytes(units);
-  if (!convert(iconv_name(code_page), "UTF-16LE", bytes, 2, replacement, out)) return {};
+  if (!detail::system_encode(units, code_page, out)) return {};
   return std::string(as_text(out));
 }
 

@@ -118,6 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"empty", "", kCodePageGbk, ""}),
     [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
+// Code pages other than 936 go through the system's converter as they are; the program's
+// rules for bad bytes and missing characters still hold.
+INSTANTIATE_TEST_SUITE_P(
+    OtherCodePages, WideToAnsiTest,
+    testing::Values(WideCase{"western_e_acute", "\xE9\x00"s, 1252, "\xE9"},
+                    WideCase{"western_no_chinese", "a\x00\x2D\x4E"s, 1252, "a?"},
+                    // A close letter is not the letter: no best-fit "a" for a-macron.
+                    WideCase{"western_no_best_fit", "\x01\x01"s, 1252, "?"},
+                    WideCase{"japanese", "\x42\x30"s, 932, "\x82\xA0"},
+                    WideCase{"western_surrogate_pair_is_one_character",
+                             "\x3D\xD8\x00\xDE"
+                             "a\x00"s,
+                             1252, "?a"},
+                    WideCase{"western_lone_surrogate",
+                             "\x3D\xD8"
+                             "a\x00"s,
+                             1252, "?a"}),
+    [](const testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+TEST(AnsiToWide, OtherCodePageReplacesEachBadByte) {
+  EXPECT_EQ(ansi_to_wide("\x82\xA0", 932), "\x42\x30\x00\x00"s);
+  EXPECT_EQ(ansi_to_wide("a\x82", 932), "a\x00\xFD\xFF\x00\x00"s);  // lead byte at the end
+}
+
 TEST(GbkTable, EveryMappedDoubleByteCharacterRoundTrips) {
   int mapped = 0;
   for (int lead = 0x81; lead <= 0xFE; ++lead) {

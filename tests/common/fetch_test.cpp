@@ -1,18 +1,15 @@
 #include "common/fetch.h"
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
+#include "tests/common/fetch_fixture.h"
 #include "tests/support/scripted_server.h"
 
 namespace orvane {
@@ -23,30 +20,9 @@ using test::Millis;
 namespace Reply = test::Reply;
 using test::Script;
 using test::ScriptedServer;
+using namespace fetch_test;
 
-constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-constexpr std::size_t kCap = 1u << 20;
-
-// Short limits so hostile servers cost seconds, not minutes. The total limit is far above
-// the connect and stall limits: a case one of those has to end takes at least that limit
-// and ends before kEndsBefore, which the total limit alone could not do.
-constexpr Millis kShortLimit{2000};
-constexpr Millis kTotalLimit{60000};
-// The stall limit counts from when the last few seconds averaged under 1 byte/s, up to
-// about 6 s after the last byte; the rest is slack for a loaded machine.
-constexpr Millis kEndsBefore{15000};
-static_assert(kEndsBefore < kTotalLimit);
-
-FetchLimits test_limits() {
-  FetchLimits limits;
-  limits.connect_timeout_ms = kShortLimit.count();
-  limits.stall_timeout_s = kShortLimit.count() / 1000;
-  limits.total_timeout_s = kTotalLimit.count() / 1000;
-  limits.max_body_bytes = kCap;
-  return limits;
-}
-
-// The program's own limits, which the shortened ones above stand in for.
+// The program's own limits, which the shortened ones of the tests stand in for.
 TEST(FetchLimitsTest, ProgramValues) {
   const FetchLimits program;
   EXPECT_EQ(program.connect_timeout_ms, 15000);
@@ -54,49 +30,6 @@ TEST(FetchLimitsTest, ProgramValues) {
   EXPECT_EQ(program.total_timeout_s, 120);
   EXPECT_EQ(program.max_body_bytes, 32u << 20);
 }
-
-struct Timed {
-  FetchResult result;
-  Millis elapsed;
-};
-
-Timed timed_fetch(const std::string& address) {
-  const auto start = std::chrono::steady_clock::now();
-  FetchResult result = fetch_page(address);
-  return {std::move(result),
-          std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start)};
-}
-
-std::string expected_request(const std::string& target, std::uint16_t port) {
-  return "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-         "\r\nUser-Agent: " + kAgent + "\r\nAccept: */*\r\n\r\n";
-}
-
-// A port nothing listens on (just released by a server of ours).
-std::uint16_t closed_port() {
-  ScriptedServer server;
-  return server.port();
-}
-
-class FetchTest : public ::testing::Test {
- protected:
-  void SetUp() override { set_fetch_limits(test_limits()); }
-
-  // No request of any test may carry a header line beyond the three we send.
-  void TearDown() override {
-    for (const auto& request : m_server.requests()) {
-      if (!request.complete) continue;
-      ASSERT_EQ(request.headers.size(), 3u) << request.raw;
-      EXPECT_TRUE(request.has_header("Host")) << request.raw;
-      EXPECT_EQ(request.header("User-Agent"), kAgent);
-      EXPECT_EQ(request.header("Accept"), "*/*");
-    }
-  }
-
-  std::string url(const std::string& path) const { return m_server.base_url() + path; }
-
-  ScriptedServer m_server;
-};
 
 // ---- The request on the wire
 
@@ -432,10 +365,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- TLS
 
-std::string https_url(std::uint16_t port) {
-  return "https://127.0.0.1:" + std::to_string(port) + "/";
-}
-
 TEST_F(FetchTest, HttpsToPlainHttpServerFails) {
   m_server.set_default(Reply::status(400, "<html>plain http here</html>"));
   const Timed got = timed_fetch(https_url(m_server.port()));
@@ -453,91 +382,6 @@ TEST_F(FetchTest, HttpsToSilentPlainServerTimesOut) {
   EXPECT_EQ(got.result.text, "");
   EXPECT_GE(got.elapsed, kShortLimit - 200ms);
   EXPECT_LT(got.elapsed, kEndsBefore);
-}
-
-struct SelfSigned {
-  EVP_PKEY* key = nullptr;
-  X509* cert = nullptr;
-  ~SelfSigned() {
-    X509_free(cert);
-    EVP_PKEY_free(key);
-  }
-};
-
-// A certificate for 127.0.0.1 that no authority signed.
-bool make_self_signed(SelfSigned& out) {
-  out.key = EVP_EC_gen("P-256");
-  out.cert = X509_new();
-  if (!out.key || !out.cert) return false;
-  X509_set_version(out.cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(out.cert), 1);
-  X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(out.cert), 3600);
-  X509_NAME* name = X509_get_subject_name(out.cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-  X509_set_issuer_name(out.cert, name);
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, out.cert, out.cert, nullptr, nullptr, 0);
-  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-  if (!san) return false;
-  X509_add_ext(out.cert, san, -1);
-  X509_EXTENSION_free(san);
-  X509_set_pubkey(out.cert, out.key);
-  return X509_sign(out.cert, out.key, EVP_sha256()) > 0;
-}
-
-TEST_F(FetchTest, SelfSignedCertificateIsRefused) {
-  SelfSigned identity;
-  ASSERT_TRUE(make_self_signed(identity));
-  httplib::SSLServer tls(identity.cert, identity.key);
-  ASSERT_TRUE(tls.is_valid());
-  std::atomic<int> served{0};
-  tls.Get("/", [&](const httplib::Request&, httplib::Response& res) {
-    ++served;
-    res.set_content("secret", "text/plain");
-  });
-  const int port = tls.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  std::thread runner([&] { tls.listen_after_bind(); });
-
-  const Timed got = timed_fetch(https_url(static_cast<std::uint16_t>(port)));
-  tls.stop();
-  runner.join();
-  EXPECT_FALSE(got.result.arrived);
-  EXPECT_EQ(got.result.text, "");
-  EXPECT_EQ(served.load(), 0);
-  EXPECT_LT(got.elapsed, 10s);
-}
-
-// ---- Proxy from the environment
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() { m_had ? ::setenv(m_name, m_old.c_str(), 1) : ::unsetenv(m_name); }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
-
-TEST_F(FetchTest, ProxyFromEnvironmentIsNotAskedForKeepAlive) {
-  ScopedEnv proxy("http_proxy", m_server.base_url().c_str());
-  ScopedEnv no_proxy_lower("no_proxy", "");
-  ScopedEnv no_proxy_upper("NO_PROXY", "");
-  m_server.set_default(Reply::ok("via proxy"));
-  EXPECT_EQ(fetch_page_text("http://host.invalid/page?x=1"), "via proxy");
-  const auto requests = m_server.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].raw, std::string("GET http://host.invalid/page?x=1 HTTP/1.0\r\n") +
-                                 "Host: host.invalid\r\nUser-Agent: " + kAgent +
-                                 "\r\nAccept: */*\r\n\r\n");
 }
 
 }  // namespace

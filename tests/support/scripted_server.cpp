@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,10 +16,154 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace orvane::test {
 
 namespace {
+
+// ---- The sockets underneath: POSIX, or Winsock 2 on Windows. Everything below goes through
+// these few helpers.
+
+#ifdef _WIN32
+
+using PollFd = WSAPOLLFD;
+
+bool start_sockets() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+
+Socket new_socket(int type) {
+  if (!start_sockets()) return kNoSocket;
+  const SOCKET s = WSASocketW(AF_INET, type, 0, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  return s == INVALID_SOCKET ? kNoSocket : static_cast<Socket>(s);
+}
+
+SOCKET native(Socket s) { return static_cast<SOCKET>(s); }
+void close_socket(Socket s) { ::closesocket(native(s)); }
+int poll_sockets(PollFd* fds, unsigned count, int timeout_ms) {
+  return ::WSAPoll(fds, count, timeout_ms);
+}
+void set_nonblocking(Socket s) {
+  u_long on = 1;
+  ::ioctlsocket(native(s), FIONBIO, &on);
+}
+Socket accept_nonblocking(Socket listener) {
+  const SOCKET s = ::accept(native(listener), nullptr, nullptr);
+  if (s == INVALID_SOCKET) return kNoSocket;
+  set_nonblocking(static_cast<Socket>(s));
+  return static_cast<Socket>(s);
+}
+long recv_some(Socket s, char* buffer, std::size_t size) {
+  return ::recv(native(s), buffer, static_cast<int>(size), 0);
+}
+long send_some(Socket s, const char* data, std::size_t size) {
+  return ::send(native(s), data, static_cast<int>(std::min<std::size_t>(size, 1u << 30)), 0);
+}
+bool try_again() {
+  const int error = ::WSAGetLastError();
+  return error == WSAEWOULDBLOCK || error == WSAEINTR;
+}
+void shutdown_sending(Socket s) { ::shutdown(native(s), SD_SEND); }
+
+// Wakes a poll: a datagram socket on loopback that the server sends itself a byte through.
+bool make_wake(Socket& read_end, Socket& write_end) {
+  read_end = new_socket(SOCK_DGRAM);
+  write_end = new_socket(SOCK_DGRAM);
+  if (read_end == kNoSocket || write_end == kNoSocket) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof addr;
+  return ::bind(native(read_end), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+         ::getsockname(native(read_end), reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+         ::connect(native(write_end), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+void wake(Socket write_end) {
+  const char byte = 1;
+  ::send(native(write_end), &byte, 1, 0);
+}
+
+// Windows cannot tell how many connections wait in the accept queue, only whether one does.
+std::size_t queued_connections(Socket listener) {
+  PollFd p{native(listener), POLLIN, 0};
+  return ::WSAPoll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0 ? 1 : 0;
+}
+
+#else
+
+using PollFd = pollfd;
+
+Socket new_socket(int type) {
+  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  return fd < 0 ? kNoSocket : fd;
+}
+
+int native(Socket s) { return static_cast<int>(s); }
+void close_socket(Socket s) { ::close(native(s)); }
+int poll_sockets(PollFd* fds, unsigned count, int timeout_ms) {
+  return ::poll(fds, count, timeout_ms);
+}
+void set_nonblocking(Socket s) {
+  ::fcntl(native(s), F_SETFL, ::fcntl(native(s), F_GETFL, 0) | O_NONBLOCK);
+}
+Socket accept_nonblocking(Socket listener) {
+  const int fd = ::accept4(native(listener), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  return fd < 0 ? kNoSocket : fd;
+}
+long recv_some(Socket s, char* buffer, std::size_t size) {
+  return ::recv(native(s), buffer, size, 0);
+}
+long send_some(Socket s, const char* data, std::size_t size) {
+  return ::send(native(s), data, size, MSG_NOSIGNAL);
+}
+bool try_again() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+void shutdown_sending(Socket s) { ::shutdown(native(s), SHUT_WR); }
+
+bool make_wake(Socket& read_end, Socket& write_end) {
+  int wake[2];
+  if (::pipe(wake) != 0) return false;
+  read_end = wake[0];
+  write_end = wake[1];
+  return true;
+}
+void wake(Socket write_end) {
+  const char byte = 1;
+  [[maybe_unused]] auto written = ::write(native(write_end), &byte, 1);
+}
+
+std::size_t queued_connections(Socket listener) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  // On a listening socket this field is the length of the accept queue.
+  if (::getsockopt(native(listener), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return 0;
+  return info.tcpi_unacked;
+}
+
+#endif
+
+sockaddr_in loopback(std::uint16_t port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  return addr;
+}
+
+// Binds a TCP socket to a free loopback port and listens; the port, or 0 on failure.
+std::uint16_t listen_on_loopback(Socket s, int backlog) {
+  sockaddr_in addr = loopback(0);
+  socklen_t len = sizeof addr;
+  if (::bind(native(s), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(native(s), backlog) != 0 ||
+      ::getsockname(native(s), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    return 0;
+  return ntohs(addr.sin_port);
+}
 
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 constexpr std::size_t kMaxConnections = 10000;
@@ -71,12 +219,10 @@ const char* reason_of(int code) {
   }
 }
 
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
-
 // Waits for `events` on fd or for the wake descriptor; true when fd is ready.
-bool wait_fd(int fd, short events, int wake_fd, int timeout_ms, bool* woken) {
-  pollfd fds[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
-  const int n = ::poll(fds, 2, timeout_ms);
+bool wait_fd(Socket fd, short events, Socket wake_fd, int timeout_ms, bool* woken) {
+  PollFd fds[2] = {{native(fd), events, 0}, {native(wake_fd), POLLIN, 0}};
+  const int n = poll_sockets(fds, 2, timeout_ms);
   if (n <= 0) return false;
   if (fds[1].revents != 0) {
     *woken = true;
@@ -211,36 +357,22 @@ Script headers_then_hang(std::string headers) { return Script().send(std::move(h
 // ---- ScriptedServer
 
 ScriptedServer::ScriptedServer() {
-  int wake[2];
-  if (::pipe(wake) != 0) return;
-  m_wake_read = wake[0];
-  m_wake_write = wake[1];
-
-  m_listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_listen_fd < 0) return;
+  if (!make_wake(m_wake_read, m_wake_write)) return;
+  m_listen_fd = new_socket(SOCK_STREAM);
+  if (m_listen_fd == kNoSocket) return;
   const int yes = 1;
-  ::setsockopt(m_listen_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (::bind(m_listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(m_listen_fd, 64) != 0) {
-    return;
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(m_listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  m_port = ntohs(addr.sin_port);
+  ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
+               sizeof yes);
+  const std::uint16_t port = listen_on_loopback(m_listen_fd, 64);
+  if (port == 0) return;
+  m_port = port;
   set_nonblocking(m_listen_fd);
   m_acceptor = std::thread([this] { accept_loop(); });
 }
 
 ScriptedServer::~ScriptedServer() {
   m_stopping = true;
-  if (m_wake_write >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] auto written = ::write(m_wake_write, &byte, 1);
-  }
+  if (m_wake_write != kNoSocket) wake(m_wake_write);
   if (m_acceptor.joinable()) m_acceptor.join();
   std::vector<std::thread> workers;
   {
@@ -248,8 +380,8 @@ ScriptedServer::~ScriptedServer() {
     workers.swap(m_workers);
   }
   for (auto& worker : workers) worker.join();
-  for (int fd : {m_listen_fd, m_wake_read, m_wake_write}) {
-    if (fd >= 0) ::close(fd);
+  for (Socket fd : {m_listen_fd, m_wake_read, m_wake_write}) {
+    if (fd != kNoSocket) close_socket(fd);
   }
 }
 
@@ -299,13 +431,7 @@ std::size_t ScriptedServer::accepted_count() const {
   // Taken under the lock the acceptor holds around accept(), so no connection is counted
   // twice or missed between the queue and the count.
   std::lock_guard lock(m_mutex);
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  std::size_t queued = 0;
-  // On a listening socket this field is the length of the accept queue.
-  if (m_listen_fd >= 0 && ::getsockopt(m_listen_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
-    queued = info.tcpi_unacked;
-  }
+  const std::size_t queued = m_listen_fd == kNoSocket ? 0 : queued_connections(m_listen_fd);
   return m_accepted + queued;
 }
 
@@ -329,21 +455,21 @@ void ScriptedServer::accept_loop() {
     std::lock_guard lock(m_mutex);
     if (m_accepted >= kMaxConnections) return;
     // The listening socket does not block: a connection gone since the poll frees the lock.
-    const int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;
+    const Socket fd = accept_nonblocking(m_listen_fd);
+    if (fd == kNoSocket) continue;
     const std::size_t index = m_accepted++;
     m_workers.emplace_back([this, fd, index] { serve(fd, index); });
   }
 }
 
-void ScriptedServer::serve(int fd, std::size_t index) {
+void ScriptedServer::serve(Socket fd, std::size_t index) {
   Request request = read_request(fd, index);
   record(request);
   const Script script = handler_for(request)(request);
   play(fd, script);
 }
 
-Request ScriptedServer::read_request(int fd, std::size_t index) {
+Request ScriptedServer::read_request(Socket fd, std::size_t index) {
   Request request;
   request.connection = index;
   Millis idle;
@@ -363,7 +489,7 @@ Request ScriptedServer::read_request(int fd, std::size_t index) {
       if (woken || !request.raw.empty()) break;
       continue;
     }
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    const long n = recv_some(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     request.raw.append(buffer, static_cast<std::size_t>(n));
   }
@@ -385,15 +511,15 @@ void ScriptedServer::record(Request request) {
   m_changed.notify_all();
 }
 
-bool ScriptedServer::send_all(int fd, const char* data, std::size_t size) {
+bool ScriptedServer::send_all(Socket fd, const char* data, std::size_t size) {
   std::size_t sent = 0;
   while (sent < size && !m_stopping) {
-    const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+    const long n = send_some(fd, data + sent, size - sent);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (n < 0 && !try_again()) return false;
     bool woken = false;
     if (!wait_fd(fd, POLLOUT, m_wake_read, kPollSliceMs, &woken) && woken) return false;
   }
@@ -401,11 +527,11 @@ bool ScriptedServer::send_all(int fd, const char* data, std::size_t size) {
 }
 
 bool ScriptedServer::pause(Millis delay) {
-  pollfd wake{m_wake_read, POLLIN, 0};
-  return ::poll(&wake, 1, static_cast<int>(delay.count())) == 0 && !m_stopping;
+  PollFd wake{native(m_wake_read), POLLIN, 0};
+  return poll_sockets(&wake, 1, static_cast<int>(delay.count())) == 0 && !m_stopping;
 }
 
-bool ScriptedServer::wait_until_peer_closes(int fd) {
+bool ScriptedServer::wait_until_peer_closes(Socket fd) {
   char buffer[4096];
   while (!m_stopping) {
     bool woken = false;
@@ -413,13 +539,13 @@ bool ScriptedServer::wait_until_peer_closes(int fd) {
       if (woken) return false;
       continue;
     }
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+    const long n = recv_some(fd, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && !try_again())) return true;
   }
   return false;
 }
 
-void ScriptedServer::play(int fd, const Script& script) {
+void ScriptedServer::play(Socket fd, const Script& script) {
   using Kind = Script::Step::Kind;
   bool alive = true;
   for (const auto& step : script.steps()) {
@@ -449,22 +575,23 @@ void ScriptedServer::play(int fd, const Script& script) {
           ++m_peer_closed;
           m_changed.notify_all();
         }
-        ::close(fd);
+        close_socket(fd);
         return;
       case Kind::close:
         alive = false;
         break;
       case Kind::reset: {
         const linger hard{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        ::close(fd);
+        ::setsockopt(native(fd), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard),
+                     sizeof hard);
+        close_socket(fd);
         return;
       }
     }
   }
   // A plain close with unread input would turn into a reset: half-close, then let the peer
   // finish reading and close its side.
-  ::shutdown(fd, SHUT_WR);
+  shutdown_sending(fd);
   const auto grace_end = std::chrono::steady_clock::now() + kCloseGrace;
   char buffer[4096];
   while (!m_stopping && std::chrono::steady_clock::now() < grace_end) {
@@ -473,45 +600,64 @@ void ScriptedServer::play(int fd, const Script& script) {
       if (woken) break;
       continue;
     }
-    if (::recv(fd, buffer, sizeof buffer, 0) <= 0) break;
+    if (recv_some(fd, buffer, sizeof buffer) <= 0) break;
   }
-  ::close(fd);
+  close_socket(fd);
 }
 
 // ---- BlackHoleListener
 
 BlackHoleListener::BlackHoleListener() {
-  m_listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_listen_fd < 0) return;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(m_listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(m_listen_fd, 0) != 0) {
-    return;
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(m_listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  m_listen_fd = new_socket(SOCK_STREAM);
+  if (m_listen_fd == kNoSocket) return;
+  const std::uint16_t port = listen_on_loopback(m_listen_fd, 0);
+  if (port == 0) return;
+  const sockaddr_in addr = loopback(port);
   // Fill the accept queue (never accepted) until a connect no longer completes.
   constexpr int kMaxFillers = 16;
   for (int i = 0; i < kMaxFillers; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    const Socket fd = new_socket(SOCK_STREAM);
+    if (fd == kNoSocket) return;
+    set_nonblocking(fd);
     m_fillers.push_back(fd);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, 200) == 0) break;  // this one hangs: the queue is full
+    ::connect(native(fd), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    PollFd p{native(fd), POLLOUT, 0};
+    if (poll_sockets(&p, 1, 200) == 0) break;  // this one hangs: the queue is full
   }
-  m_port = ntohs(addr.sin_port);
+  m_port = port;
 }
 
 BlackHoleListener::~BlackHoleListener() {
-  for (int fd : m_fillers) ::close(fd);
-  if (m_listen_fd >= 0) ::close(m_listen_fd);
+  for (Socket fd : m_fillers) close_socket(fd);
+  if (m_listen_fd != kNoSocket) close_socket(m_listen_fd);
 }
 
 std::string BlackHoleListener::base_url() const {
   return m_port == 0 ? std::string() : "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+// ---- RawClient
+
+RawClient::RawClient(std::uint16_t port) {
+  m_socket = new_socket(SOCK_STREAM);
+  if (m_socket == kNoSocket) return;
+  const sockaddr_in addr = loopback(port);
+  m_connected =
+      ::connect(native(m_socket), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+RawClient::~RawClient() {
+  if (m_socket != kNoSocket) close_socket(m_socket);
+}
+
+bool RawClient::send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (m_connected && sent < bytes.size()) {
+    const long n = send_some(m_socket, bytes.data() + sent, bytes.size() - sent);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return m_connected;
 }
 
 }  // namespace orvane::test

@@ -32,6 +32,10 @@ namespace orvane::test {
 
 using Millis = std::chrono::milliseconds;
 
+// A socket: a file descriptor, or a Winsock SOCKET on Windows.
+using Socket = std::intptr_t;
+inline constexpr Socket kNoSocket = -1;
+
 // What arrived on one connection before its script started.
 struct Request {
   std::size_t connection = 0;  // 0-based, in order of acceptance
@@ -137,18 +141,18 @@ class ScriptedServer {
 
  private:
   void accept_loop();
-  void serve(int fd, std::size_t index);
-  Request read_request(int fd, std::size_t index);
+  void serve(Socket fd, std::size_t index);
+  Request read_request(Socket fd, std::size_t index);
   Handler handler_for(const Request& request) const;
-  void play(int fd, const Script& script);
-  bool send_all(int fd, const char* data, std::size_t size);
+  void play(Socket fd, const Script& script);
+  bool send_all(Socket fd, const char* data, std::size_t size);
   bool pause(Millis delay);
-  bool wait_until_peer_closes(int fd);
+  bool wait_until_peer_closes(Socket fd);
   void record(Request request);
 
-  int m_listen_fd = -1;
-  int m_wake_read = -1;  // becomes readable when the server stops
-  int m_wake_write = -1;
+  Socket m_listen_fd = kNoSocket;
+  Socket m_wake_read = kNoSocket;  // becomes readable when the server stops
+  Socket m_wake_write = kNoSocket;
   std::uint16_t m_port = 0;
   std::atomic<bool> m_stopping{false};
   Millis m_request_idle{300};
@@ -177,9 +181,26 @@ class BlackHoleListener {
   std::string base_url() const;
 
  private:
-  int m_listen_fd = -1;
-  std::vector<int> m_fillers;
+  Socket m_listen_fd = kNoSocket;
+  std::vector<Socket> m_fillers;
   std::uint16_t m_port = 0;
+};
+
+// A plain blocking client connection to a loopback port, for tests that play a client the
+// fetch would never be: one that sends a request and then neither reads nor closes.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port);
+  ~RawClient();
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return m_connected; }
+  bool send(const std::string& bytes);
+
+ private:
+  Socket m_socket = kNoSocket;
+  bool m_connected = false;
 };
 
 }  // namespace orvane::test
