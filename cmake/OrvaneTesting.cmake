@@ -40,9 +40,22 @@ function(orvane_add_gtest name)
   if(ARG_EXCLUDE)
     set(filter TEST_FILTER "-${ARG_EXCLUDE}")
   endif()
-  gtest_discover_tests(${name} ${filter}
-    PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_SERIAL}
+  gtest_discover_tests(${name} ${filter} TEST_LIST ${name}_TESTS
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${mode})
+  # Not through gtest_discover_tests' PROPERTIES: it spreads a list value over separate
+  # arguments, so the environment kept only its first entry and every property after it,
+  # RUN_SERIAL and TIMEOUT with them, was lost. ctest reads this file after the one that
+  # lists the discovered tests.
+  if(NOT ARG_SERIAL)
+    set(ARG_SERIAL FALSE)
+  endif()
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT [==[${ORVANE_TEST_ENV}]==] TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${ARG_SERIAL})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
 
 # orvane_add_qtest(NAME SOURCES... LIBS ...): a Qt Test executable, one ctest entry.

@@ -304,15 +304,61 @@ std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
   return value;
 }
 
-std::optional<unsigned long long> content_length(HINTERNET request) {
-  const auto text = query_text(request, WINHTTP_QUERY_CONTENT_LENGTH);
-  if (!text || text->empty()) return std::nullopt;
-  unsigned long long value = 0;
-  for (wchar_t c : *text) {
-    if (c < L'0' || c > L'9' || value > (~0ull - 9) / 10) return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - L'0');
+// The largest of the lengths in one Content-Length value ("4360", or a list such as
+// "42, 42"); nothing when none is a plain decimal number.
+std::optional<unsigned long long> largest_length(std::wstring_view value) {
+  std::optional<unsigned long long> largest;
+  while (!value.empty()) {
+    const std::size_t comma = value.find(L',');
+    std::wstring_view item = value.substr(0, comma);
+    while (!item.empty() && (item.front() == L' ' || item.front() == L'\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == L' ' || item.back() == L'\t')) item.remove_suffix(1);
+    unsigned long long number = 0;
+    bool readable = !item.empty();
+    for (wchar_t c : item) {
+      if (c < L'0' || c > L'9' || number > (~0ull - 9) / 10) {
+        readable = false;
+        break;
+      }
+      number = number * 10 + static_cast<unsigned>(c - L'0');
+    }
+    if (readable) largest = std::max(largest.value_or(0), number);
+    if (comma == std::wstring_view::npos) break;
+    value.remove_prefix(comma + 1);
   }
-  return value;
+  return largest;
+}
+
+bool has_name(std::wstring_view line, std::wstring_view name) {
+  if (line.size() < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    wchar_t c = line[i];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c != name[i]) return false;
+  }
+  return true;
+}
+
+// The body length the final reply's own headers announce, read from its raw header lines
+// as the Linux build reads them: every Content-Length counts and the largest wins, since a
+// body short of any length its server named may be cut; none for a chunked reply (its
+// chunks carry their lengths) or a 204 or 304, which has no body whatever it names.
+std::optional<unsigned long long> announced_length(std::wstring_view raw_headers, DWORD status) {
+  if (status == 204 || status == 304) return std::nullopt;
+  std::optional<unsigned long long> announced;
+  bool first = true;
+  while (!raw_headers.empty()) {
+    const std::size_t end = raw_headers.find(L"\r\n");
+    const std::wstring_view line = raw_headers.substr(0, end);
+    raw_headers.remove_prefix(end == std::wstring_view::npos ? raw_headers.size() : end + 2);
+    if (std::exchange(first, false)) continue;  // the status line
+    if (has_name(line, L"transfer-encoding:")) return std::nullopt;
+    if (has_name(line, L"content-length:")) {
+      if (const auto value = largest_length(line.substr(15)))
+        announced = std::max(announced.value_or(0), *value);
+    }
+  }
+  return announced;
 }
 
 std::string narrow(const std::wstring& text) {
@@ -418,9 +464,8 @@ Exchange exchange(const Address& address, Budget& budget) {
                    wait_ms(std::max(limits.stall_timeout_s, 1L) * 1000, budget.deadline));
   if (!WinHttpReceiveResponse(request.h, nullptr)) return result;
   // libcurl's limit: a reply whose headers run past it is no HTTP reply.
-  if (const auto raw = query_text(request.h, WINHTTP_QUERY_RAW_HEADERS_CRLF);
-      !raw || raw->size() > kHeaderLimit)
-    return result;
+  const auto raw_headers = query_text(request.h, WINHTTP_QUERY_RAW_HEADERS_CRLF);
+  if (!raw_headers || raw_headers->size() > kHeaderLimit) return result;
 
   DWORD status = 0;
   DWORD size = sizeof status;
@@ -440,7 +485,7 @@ Exchange exchange(const Address& address, Budget& budget) {
   const bool ended = read_body(request.h, budget, result.text);
   // A body shorter than its announced length was cut short, even where the server closed
   // the connection as if it were done; more bytes than announced are read and kept.
-  const auto announced = content_length(request.h);
+  const auto announced = announced_length(*raw_headers, status);
   const bool short_of_length = announced && budget.received - before < *announced;
   result.complete = ended && !short_of_length;
   return result;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "tests/behaviour/program_fixture.h"
 
@@ -28,8 +30,10 @@ TEST_P(BehaviourFillWidth, RowsInRecordOrderWithEmptyStatus) {
   f.serve("/s/", Reply::ok(c.records ? reply_of(c.records) : "empty\n"));
   run_search(f.program, "ab");
   // The width is set once, before the first row.
-  EXPECT_EQ(f.window.log_of({"status_column_width", "append_row=0"}).front(),
-            "status_column_width=" + std::to_string(c.width));
+  const std::vector<std::string> width_then_row =
+      f.window.log_of({"status_column_width", "append_row=0"});
+  ASSERT_FALSE(width_then_row.empty()) << "no width was set: did the search reach the server?";
+  EXPECT_EQ(width_then_row.front(), "status_column_width=" + std::to_string(c.width));
   EXPECT_EQ(f.window.log_of({"status_column_width"}).size(), 1u);
   EXPECT_EQ(f.window.state().status_column_width, c.width);
   ASSERT_EQ(f.window.row_count(), c.records);

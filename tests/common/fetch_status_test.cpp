@@ -139,6 +139,7 @@ struct LengthCase {
   // Expected:
   std::string text;
   bool complete;
+  long status = 200;
 };
 void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
@@ -165,7 +166,7 @@ TEST_P(AnnouncedLength, AShortBodyIsNotWhole) {
 
   const FetchResult got = fetch_page(server.base_url() + "/page");
   EXPECT_TRUE(got.arrived);
-  EXPECT_EQ(got.status, 200);
+  EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.complete, c.complete);
   EXPECT_EQ(answer_succeeded(got), c.complete);
   EXPECT_EQ(got.text, c.text);
@@ -202,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + length_header(5000) +
                        "\r\n3\r\n1.0\r\n0\r\n\r\n",
                    "1.0", true},
+        // A 204 has no body, whatever length it names.
+        LengthCase{"no_content_announcing_a_length", Reply::head(204, length_header(4360)), "",
+                   true, 204},
         // Two different lengths: the body must reach the larger.
         LengthCase{"two_lengths_body_reaches_the_smaller",
                    Reply::head(200, length_header(3) + length_header(4360)) + "1.0", "1.0", false},
