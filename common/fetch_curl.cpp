@@ -26,9 +26,6 @@ constexpr long kMaxRedirects = 10;
 constexpr std::size_t kHostLimit = 256;   // a host must be shorter than this
 constexpr std::size_t kPathLimit = 2048;  // and the path with its query too
 
-std::mutex g_limits_mutex;
-FetchLimits g_limits;
-
 // The process's one HTTP client: libcurl set up once, and a handle holding the fixed request
 // properties that every fetch copies. It lives until the process ends.
 class HttpClient {
@@ -235,16 +232,6 @@ void apply_limits(CURL* curl, const FetchLimits& limits) {
 
 }  // namespace
 
-FetchLimits fetch_limits() {
-  std::lock_guard lock(g_limits_mutex);
-  return g_limits;
-}
-
-void set_fetch_limits(const FetchLimits& limits) {
-  std::lock_guard lock(g_limits_mutex);
-  g_limits = limits;
-}
-
 namespace detail {
 
 CURL* new_request(const std::string& address, const FetchLimits& limits) {
@@ -294,7 +281,5 @@ FetchResult fetch_page(const std::string& address) {
   }
   return result;
 }
-
-std::string fetch_page_text(const std::string& address) { return fetch_page(address).text; }
 
 }  // namespace orvane

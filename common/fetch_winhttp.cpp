@@ -39,9 +39,6 @@ constexpr std::size_t kPathLimit = 2048;  // and the path with its query too
 constexpr std::size_t kReadPiece = 64 * 1024;
 constexpr std::size_t kHeaderLimit = 100 * 1024;  // the reply's headers, as libcurl allows
 
-std::mutex g_limits_mutex;
-FetchLimits g_limits;
-
 struct Handle {
   HINTERNET h = nullptr;
   Handle() = default;
@@ -493,16 +490,6 @@ Exchange exchange(const Address& address, Budget& budget) {
 
 }  // namespace
 
-FetchLimits fetch_limits() {
-  std::lock_guard lock(g_limits_mutex);
-  return g_limits;
-}
-
-void set_fetch_limits(const FetchLimits& limits) {
-  std::lock_guard lock(g_limits_mutex);
-  g_limits = limits;
-}
-
 FetchResult fetch_page(const std::string& address) {
   if (address.empty() || has_unsafe_byte(address) || session() == nullptr) return {};
   std::optional<Address> target = parse_address(address);
@@ -529,7 +516,5 @@ FetchResult fetch_page(const std::string& address) {
     return result;
   }
 }
-
-std::string fetch_page_text(const std::string& address) { return fetch_page(address).text; }
 
 }  // namespace orvane

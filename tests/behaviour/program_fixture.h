@@ -12,6 +12,7 @@
 #include "tests/behaviour/browser_recorder.h"
 #include "tests/behaviour/recording_window.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/search_replies.h"
 
 namespace orvane::test {
 
@@ -85,25 +86,5 @@ struct ProgramFixture {
     };
   }
 };
-
-// One record object in the reply format, keys in their order.
-inline std::string record_json(const std::string& title, const std::string& type,
-                               const std::string& size, const std::string& hits,
-                               const std::string& downloads, const std::string& url) {
-  return "{\"title\":\"" + title + "\",\"catid\":\"1\",\"filetype\":\"" + type +
-         "\",\"filesize\":\"" + size + "\",\"hits\":\"" + hits + "\",\"sharexiazai\":\"" +
-         downloads + "\",\"url\":\"" + url + "\"}";
-}
-
-// A reply of `count` records: title tN, type rar, size NM, N views and downloads, id sN.
-inline std::string reply_of(int count) {
-  std::string reply = "{\"total\":\"" + std::to_string(count) + "\",\"list\":[";
-  for (int i = 0; i < count; ++i) {
-    if (i) reply += ",";
-    const std::string n = std::to_string(i);
-    reply += record_json("t" + n, "rar", n + "M", n, n, "s" + n);
-  }
-  return reply + "]}";
-}
 
 }  // namespace orvane::test

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/search_replies.h"
 
 namespace orvane::test {
 
@@ -65,25 +66,5 @@ struct WindowFixture {
     return found;
   }
 };
-
-// One record object in the reply format, keys in their order.
-inline std::string record_json(const std::string& title, const std::string& type,
-                               const std::string& size, const std::string& hits,
-                               const std::string& downloads, const std::string& url) {
-  return "{\"title\":\"" + title + "\",\"catid\":\"1\",\"filetype\":\"" + type +
-         "\",\"filesize\":\"" + size + "\",\"hits\":\"" + hits + "\",\"sharexiazai\":\"" +
-         downloads + "\",\"url\":\"" + url + "\"}";
-}
-
-// A reply of `count` records with ids s0, s1, ...
-inline std::string reply_of(int count) {
-  std::string reply = "{\"total\":\"" + std::to_string(count) + "\",\"list\":[";
-  for (int i = 0; i < count; ++i) {
-    if (i) reply += ",";
-    const std::string n = std::to_string(i);
-    reply += record_json("t" + n, "rar", n + "M", n, n, "s" + n);
-  }
-  return reply + "]}";
-}
 
 }  // namespace orvane::test
