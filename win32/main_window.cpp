@@ -113,6 +113,11 @@ void MainWindow::create_window() {
   m_window = CreateWindowExW(
       WS_EX_APPWINDOW, kMainWindowClass, main_caption(m_program.endpoints.web_host).c_str(),
       WS_POPUP | WS_CLIPCHILDREN, left, top, width, height, nullptr, nullptr, instance, this);
+  // The window's own icons too: the task bar and the window switcher ask the window first.
+  if (m_window != nullptr) {
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
+  }
 }
 
 HFONT MainWindow::font_for(const ControlDefinition& def) {

@@ -1,5 +1,5 @@
-// The Windows platform pieces under the window: the waits on the thread's queue and the
-// pictures decoded through WIC from the exe's resources.
+// The Windows platform pieces under the window: the waits on the thread's queue, the icon and
+// the pictures decoded through WIC from the exe's resources.
 
 #include <windows.h>
 #include <objbase.h>
@@ -226,5 +226,29 @@ TEST_F(Pictures, AnimationFramesAreComposedOnWhite) {
     EXPECT_GT(differing, 0);
   }
 }
+
+}  // namespace
+
+namespace {
+
+class Icon : public testing::TestWithParam<int> {};
+
+TEST_P(Icon, HasAnImageOfTheSize) {
+  const int size = GetParam();
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+  ASSERT_NE(icon, nullptr) << GetLastError();
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, size);
+  EXPECT_EQ(bitmap.bmHeight, size);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Icon, testing::Values(16, 32, 48, 64, 256));
 
 }  // namespace

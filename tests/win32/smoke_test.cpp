@@ -248,6 +248,25 @@ TEST_F(DemoWindow, HasEveryControlInPlaceWithItsTextTopmostFirst) {
   EXPECT_EQ(visits, 2);
 }
 
+TEST(DemoProgram, SaysWhatItIsInItsVersionResource) {
+  std::wstring path = L"Z:";
+  for (const char* c = ORVANE_DEMO_EXE; *c != '\0'; ++c)
+    path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+  ASSERT_FALSE(info.empty()) << "no version resource";
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);  // 1.0
+  EXPECT_EQ(fixed->dwProductVersionLS, 0u);           // .0.0
+  wchar_t* product = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404B0\\ProductName",
+                             reinterpret_cast<void**>(&product), &size));
+  EXPECT_EQ(std::wstring(product), L"Orvane");
+}
+
 TEST_F(DemoWindow, CloseButtonEndsTheProcess) {
   HWND close = nullptr;
   for (const Child& child : children_of(main))
