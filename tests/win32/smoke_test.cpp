@@ -239,6 +239,14 @@ TEST_F(DemoWindow, HasEveryControlInPlaceWithItsTextTopmostFirst) {
     // The created handler hid the list; with 1.0 current the upgrade link stays hidden.
     EXPECT_EQ(child.visible, def.visible && def.id != Control::ResultsList);
     EXPECT_EQ(child.enabled, def.enabled);
+    // A press on a label or a picture box passes to the window beneath and moves it.
+    RECT on_screen{};
+    GetWindowRect(child.handle, &on_screen);
+    const LPARAM centre =
+        MAKELPARAM((on_screen.left + on_screen.right) / 2, (on_screen.top + on_screen.bottom) / 2);
+    const bool passes_presses =
+        def.kind == ControlKind::Label || def.kind == ControlKind::PictureBox;
+    EXPECT_EQ(SendMessageW(child.handle, WM_NCHITTEST, 0, centre) == HTTRANSPARENT, passes_presses);
   }
   // The stats page is visited twice in the background, as the hidden web view would.
   EXPECT_TRUE(server.wait_for_requests(3, kPatience));
