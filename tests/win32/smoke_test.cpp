@@ -195,7 +195,9 @@ class DemoWindow : public testing::Test {
     ASSERT_EQ(dpi, 96) << "these places are for a screen at 100 %";
     ASSERT_TRUE(demo.started()) << "could not start " << ORVANE_DEMO_EXE;
     main = demo.wait_for_window();
-    ASSERT_NE(main, nullptr) << "no window of class OrvaneMainWindow was shown";
+    ASSERT_NE(main, nullptr)
+        << "no window of class OrvaneMainWindow was shown (Wine needs an X display: "
+           "./dev test --windows starts Xvfb)";
   }
 
   ScriptedServer server{ORVANE_DEMO_PORT};
