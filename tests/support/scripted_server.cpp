@@ -154,9 +154,9 @@ sockaddr_in loopback(std::uint16_t port) {
   return addr;
 }
 
-// Binds a TCP socket to a free loopback port and listens; the port, or 0 on failure.
-std::uint16_t listen_on_loopback(Socket s, int backlog) {
-  sockaddr_in addr = loopback(0);
+// Binds a TCP socket to a loopback port (0: a free one) and listens; the port, or 0 on failure.
+std::uint16_t listen_on_loopback(Socket s, int backlog, std::uint16_t port = 0) {
+  sockaddr_in addr = loopback(port);
   socklen_t len = sizeof addr;
   if (::bind(native(s), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(native(s), backlog) != 0 ||
@@ -356,14 +356,23 @@ Script headers_then_hang(std::string headers) { return Script().send(std::move(h
 
 // ---- ScriptedServer
 
-ScriptedServer::ScriptedServer() {
+ScriptedServer::ScriptedServer() : ScriptedServer(0) {}
+
+ScriptedServer::ScriptedServer(std::uint16_t wanted_port) {
   if (!make_wake(m_wake_read, m_wake_write)) return;
   m_listen_fd = new_socket(SOCK_STREAM);
   if (m_listen_fd == kNoSocket) return;
   const int yes = 1;
-  ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
-               sizeof yes);
-  const std::uint16_t port = listen_on_loopback(m_listen_fd, 64);
+#ifdef _WIN32
+  // Windows' SO_REUSEADDR would let a second server take a fixed port from the first.
+  if (wanted_port != 0)
+    ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&yes), sizeof yes);
+  else
+#endif
+    ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
+                 sizeof yes);
+  const std::uint16_t port = listen_on_loopback(m_listen_fd, 64, wanted_port);
   if (port == 0) return;
   m_port = port;
   set_nonblocking(m_listen_fd);
