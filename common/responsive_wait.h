@@ -1,7 +1,7 @@
 #pragma once
 
-// Waiting without freezing the window. These run Qt's event loop, so they live in the
-// UI library even though the rest of common/ has no Qt.
+// Waiting without freezing the window. These run the front end's event loop (Qt's, or the
+// Win32 thread queue), so they are linked into the front end, not into the core.
 
 namespace orvane {
 

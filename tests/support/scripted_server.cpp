@@ -155,8 +155,8 @@ sockaddr_in loopback(std::uint16_t port) {
 }
 
 // Binds a TCP socket to a loopback port (0: a free one) and listens; the port, or 0 on failure.
-std::uint16_t listen_on_loopback(Socket s, int backlog, std::uint16_t port = 0) {
-  sockaddr_in addr = loopback(port);
+std::uint16_t listen_on_loopback(Socket s, int backlog, std::uint16_t wanted = 0) {
+  sockaddr_in addr = loopback(wanted);
   socklen_t len = sizeof addr;
   if (::bind(native(s), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(native(s), backlog) != 0 ||

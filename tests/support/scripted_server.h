@@ -109,8 +109,7 @@ class ScriptedServer {
   // Binds 127.0.0.1 on a free port and starts serving. Without any rule every request gets
   // a 404 reply. If binding fails, port() is 0 and base_url() is empty.
   ScriptedServer();
-  // The same on a given port, for a client whose address is fixed when it is built. The
-  // port is held exclusively: a second server on it fails rather than sharing it.
+  // On a fixed port, for a program that knows only its own; port() is 0 when it is taken.
   explicit ScriptedServer(std::uint16_t port);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;

@@ -1,0 +1,101 @@
+#include "common/responsive_wait.h"
+
+#include <chrono>
+#include <cstdint>
+
+#include <windows.h>
+
+namespace orvane {
+
+namespace {
+
+bool g_quitting = false;
+
+std::int64_t ms_per_unit(int unit) {
+  switch (unit) {
+    case 0:
+      return 1;
+    case 1:
+      return 1000;
+    case 2:
+      return 60000;
+    case 3:
+      return 3600000;
+    default:
+      return unit;
+  }
+}
+
+// A wait that cannot use a waitable timer still ends after its interval: a plain
+// time-out on the message wait.
+bool wait_without_timer(std::int64_t ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return true;
+    MsgWaitForMultipleObjectsEx(0, nullptr,
+                                static_cast<DWORD>(left < 0x7FFFFFFF ? left : 0x7FFFFFFF),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    process_pending_events();
+    if (g_quitting) return false;
+  }
+}
+
+}  // namespace
+
+void quit_all_waits() { g_quitting = true; }
+
+bool waits_quitting() { return g_quitting; }
+
+bool wait_responsive(int interval, int unit) {
+  if (g_quitting) return false;
+  const double ms = static_cast<double>(interval) * static_cast<double>(ms_per_unit(unit));
+  // 100 ns units, negative: relative to now. Zero or positive lies in the past.
+  LARGE_INTEGER due;
+  due.QuadPart = static_cast<LONGLONG>(ms * -10000.0);
+  HANDLE timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  if (timer == nullptr || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+    if (timer != nullptr) CloseHandle(timer);
+    return ms <= 0 || wait_without_timer(static_cast<std::int64_t>(ms));
+  }
+  bool fired = false;
+  while (!g_quitting) {
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0) {
+      fired = true;
+      break;
+    }
+    if (woke == WAIT_FAILED) {
+      // Nothing left to wait on: sleep the rest of the interval while messages flow.
+      fired = wait_without_timer(static_cast<std::int64_t>(ms));
+      break;
+    }
+    process_pending_events();
+  }
+  CloseHandle(timer);
+  return fired && !g_quitting;
+}
+
+void process_pending_events() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // The main loop's to take: back into the queue.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void pump_events_for(int ms) {
+  if (ms <= 0) return;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!g_quitting && std::chrono::steady_clock::now() < end) process_pending_events();
+}
+
+}  // namespace orvane

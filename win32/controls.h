@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include "win32/pictures.h"
+
+// The program's own small controls: labels, hyperlinks, picture buttons and picture boxes.
+// Each is a child window whose text is its caption. A picture button tells its parent of a
+// click with WM_COMMAND/BN_CLICKED and of every mouse move with kPictureButtonMouseMove.
+// Each class takes its Setup as the creation parameter (lpParam of CreateWindowExW) and
+// keeps a copy.
+
+namespace orvane::win32 {
+
+inline constexpr UINT kPictureButtonMouseMove = WM_APP + 1;  // wParam: the button's id
+
+inline constexpr wchar_t kLabelClass[] = L"OrvaneLabel";
+inline constexpr wchar_t kLinkClass[] = L"OrvaneLink";
+inline constexpr wchar_t kPictureButtonClass[] = L"OrvanePictureButton";
+inline constexpr wchar_t kPictureBoxClass[] = L"OrvanePictureBox";
+
+void register_control_classes(HINSTANCE instance);
+
+// Labels: button-face ground, caption left on one line, vertically centred.
+struct LabelSetup {
+  COLORREF text = RGB(0, 0, 0);
+  HFONT font = nullptr;
+};
+void set_label_color(HWND label, COLORREF text);
+
+struct LinkSetup {
+  COLORREF normal = 0;
+  COLORREF hover = 0;
+  COLORREF visited = 0;
+  HFONT font = nullptr;
+  std::string address;  // GBK; empty: none
+};
+void set_link_address(HWND link, const std::string& address);
+
+// Pictures by state; a state without one shows the normal picture.
+struct PictureButtonSetup {
+  std::shared_ptr<const Picture> normal;
+  std::shared_ptr<const Picture> hover;
+  std::shared_ptr<const Picture> pressed;
+};
+
+struct PictureBoxSetup {
+  bool centred = false;  // else at its natural size at the top-left corner
+};
+void set_box_picture(HWND box, std::shared_ptr<const Picture> picture);
+
+}  // namespace orvane::win32

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include "behaviour/program.h"
+#include "behaviour/window.h"
+#include "behaviour/window_definition.h"
+#include "win32/pictures.h"
+#include "win32/stats_visit.h"
+
+namespace orvane::win32 {
+
+inline constexpr wchar_t kMainWindowClass[] = L"OrvaneMainWindow";
+
+// The program's one window on Win32: a borderless popup holding a child window for every
+// control of the window definition but the hidden web view, and the Window interface the
+// behaviour works through.
+class MainWindow final : public Window {
+ public:
+  explicit MainWindow(Endpoints endpoints);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Runs the created handler, then shows the window unless it closed meanwhile.
+  void start();
+  bool is_closed() const { return m_closed; }
+  bool created() const { return m_window != nullptr; }
+  // Waits a little for the page visits; false when one is still running.
+  bool finish_visits();
+
+  bool results_visible() const override;
+  void set_results_visible(bool visible) override;
+  int row_count() const override;
+  void delete_all_rows() override;
+  int append_row() override;
+  std::string cell(int row, int column) const override;
+  void set_cell(int row, int column, const std::string& text) override;
+  int selected_row() const override;
+  void set_status_column_width(int width) override;
+  std::string keyword_text() const override;
+  void set_keyword_text(const std::string& text) override;
+  bool order_selected(OrderButton button) const override;
+  bool search_enabled() const override;
+  void set_search_enabled(bool enabled) override;
+  void set_message_picture_visible(bool visible) override;
+  void set_message_picture(orvane::Picture picture) override;
+  void set_message_picture_size(int width, int height) override;
+  void set_check_enabled(bool enabled) override;
+  void set_check_caption(const std::string& caption) override;
+  void set_check_picture_visible(bool visible) override;
+  void set_check_picture(orvane::Picture picture) override;
+  void set_upgrade_link_visible(bool visible) override;
+  void set_upgrade_link_address(const std::string& address) override;
+  void set_announcement_caption(const std::string& caption) override;
+  void set_announcement_color(Rgb color) override;
+  void load_web_view_address(const std::string& address) override;
+  void show_message(const std::string& text) override;
+  bool wait_responsive(int milliseconds) override;
+  void pump_events_for(int milliseconds) override;
+  bool closed() const override { return m_closed; }
+
+ private:
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK keyword_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR id, DWORD_PTR data);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void create_window();
+  void create_controls();
+  HWND create_control(const ControlDefinition& def, int index);
+  HFONT font_for(const ControlDefinition& def);
+  void on_command(int id, int code);
+  void register_tip(HWND button, const wchar_t* text);
+  void paint();
+  HWND control(Control id) const { return m_controls[static_cast<std::size_t>(id)]; }
+
+  Program m_program;
+  HWND m_window = nullptr;
+  std::array<HWND, 18> m_controls{};
+  HWND m_tip = nullptr;
+  HFONT m_keyword_font = nullptr;
+  HFONT m_list_font = nullptr;
+  HFONT m_link_font = nullptr;
+  HBRUSH m_keyword_brush = nullptr;
+  std::shared_ptr<const win32::Picture> m_background;
+  StatsVisits m_visits;
+  bool m_closed = false;
+};
+
+}  // namespace orvane::win32

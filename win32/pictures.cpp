@@ -1,0 +1,236 @@
+#include "win32/pictures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <wincodec.h>
+
+#include "win32/resource_ids.h"
+
+namespace orvane::win32 {
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;  // BGRA
+
+template <typename T>
+struct ComPtr {
+  T* p = nullptr;
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() {
+    if (p != nullptr) p->Release();
+  }
+  T** out() { return &p; }
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+struct Bytes {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+};
+
+Bytes resource_bytes(int id) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (found == nullptr) return {};
+  HGLOBAL loaded = LoadResource(module, found);
+  if (loaded == nullptr) return {};
+  return {static_cast<const BYTE*>(LockResource(loaded)), SizeofResource(module, found)};
+}
+
+// A number from a metadata reader (GIF fields are 1- or 2-byte unsigned), or `fallback`.
+int read_number(IWICMetadataQueryReader* reader, const wchar_t* name, int fallback) {
+  if (reader == nullptr) return fallback;
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  int result = fallback;
+  if (SUCCEEDED(reader->GetMetadataByName(name, &value))) {
+    if (value.vt == VT_UI1) result = value.bVal;
+    if (value.vt == VT_UI2) result = value.uiVal;
+  }
+  PropVariantClear(&value);
+  return result;
+}
+
+bool frame_pixels(IWICImagingFactory* factory, IWICBitmapSource* frame, UINT& width, UINT& height,
+                  std::vector<std::uint32_t>& pixels) {
+  ComPtr<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateFormatConverter(converter.out())) ||
+      FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) {
+    return false;
+  }
+  pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  return SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                         reinterpret_cast<BYTE*>(pixels.data())));
+}
+
+HBITMAP make_bitmap(const std::vector<std::uint32_t>& pixels, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) std::memcpy(bits, pixels.data(), pixels.size() * 4);
+  return bitmap;
+}
+
+void fill(std::vector<std::uint32_t>& canvas, int canvas_width, int canvas_height, int left,
+          int top, int width, int height, std::uint32_t color) {
+  for (int y = std::max(top, 0); y < std::min(top + height, canvas_height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, canvas_width); ++x)
+      canvas[static_cast<std::size_t>(y) * canvas_width + x] = color;
+}
+
+// Every frame drawn over what the ones before left, as a GIF's disposal says: 2 gives the
+// frame's area back to the ground (white), 3 restores what was under it.
+bool compose_frames(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, UINT count,
+                    Picture& picture) {
+  ComPtr<IWICMetadataQueryReader> global;
+  decoder->GetMetadataQueryReader(global.out());
+  int width = read_number(global.p, L"/logscrdesc/Width", 0);
+  int height = read_number(global.p, L"/logscrdesc/Height", 0);
+  std::vector<std::uint32_t> canvas;
+  std::vector<std::uint32_t> saved;
+  int last_disposal = 0, last_left = 0, last_top = 0, last_width = 0, last_height = 0;
+  for (UINT index = 0; index < count; ++index) {
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(index, frame.out()))) return false;
+    ComPtr<IWICMetadataQueryReader> meta;
+    frame->GetMetadataQueryReader(meta.out());
+    UINT frame_width = 0, frame_height = 0;
+    std::vector<std::uint32_t> pixels;
+    if (!frame_pixels(factory, frame.p, frame_width, frame_height, pixels)) return false;
+    const int left = read_number(meta.p, L"/imgdesc/Left", 0);
+    const int top = read_number(meta.p, L"/imgdesc/Top", 0);
+    if (index == 0) {
+      if (width <= 0 || height <= 0) {
+        width = static_cast<int>(frame_width) + left;
+        height = static_cast<int>(frame_height) + top;
+      }
+      canvas.assign(static_cast<std::size_t>(width) * height, kWhite);
+    } else if (last_disposal == 2) {
+      fill(canvas, width, height, last_left, last_top, last_width, last_height, kWhite);
+    } else if (last_disposal == 3 && !saved.empty()) {
+      canvas = saved;
+    }
+    const int disposal = read_number(meta.p, L"/grctlext/Disposal", 0);
+    if (disposal == 3) saved = canvas;
+    for (UINT y = 0; y < frame_height; ++y) {
+      const int cy = top + static_cast<int>(y);
+      if (cy < 0 || cy >= height) continue;
+      for (UINT x = 0; x < frame_width; ++x) {
+        const int cx = left + static_cast<int>(x);
+        const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * frame_width + x];
+        // A GIF pixel is either see-through or not.
+        if (cx < 0 || cx >= width || (pixel >> 24) < 0x80) continue;
+        canvas[static_cast<std::size_t>(cy) * width + cx] = pixel | 0xFF000000;
+      }
+    }
+    // 1/100 s; browsers show a zero delay as 100 ms, and so do we.
+    const int delay = read_number(meta.p, L"/grctlext/Delay", 0) * 10;
+    picture.frames.push_back({make_bitmap(canvas, width, height), delay > 0 ? delay : 100});
+    last_disposal = disposal;
+    last_left = left;
+    last_top = top;
+    last_width = static_cast<int>(frame_width);
+    last_height = static_cast<int>(frame_height);
+  }
+  picture.width = width;
+  picture.height = height;
+  return true;
+}
+
+std::shared_ptr<const Picture> decode(const Bytes& bytes, int density) {
+  if (bytes.data == nullptr) return nullptr;
+  ComPtr<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()))))
+    return nullptr;
+  ComPtr<IWICStream> stream;
+  if (FAILED(factory->CreateStream(stream.out())) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data), bytes.size)))
+    return nullptr;
+  ComPtr<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnLoad,
+                                              decoder.out())))
+    return nullptr;
+  UINT count = 0;
+  if (FAILED(decoder->GetFrameCount(&count)) || count == 0) return nullptr;
+  auto picture = std::make_shared<Picture>();
+  picture->density = density;
+  GUID format{};
+  decoder->GetContainerFormat(&format);
+  if (format == GUID_ContainerFormatGif) {
+    if (!compose_frames(factory.p, decoder.p, count, *picture)) return nullptr;
+  } else {
+    ComPtr<IWICBitmapFrameDecode> frame;
+    UINT width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    if (FAILED(decoder->GetFrame(0, frame.out())) ||
+        !frame_pixels(factory.p, frame.p, width, height, pixels))
+      return nullptr;
+    picture->width = static_cast<int>(width);
+    picture->height = static_cast<int>(height);
+    picture->frames.push_back({make_bitmap(pixels, picture->width, picture->height), 0});
+  }
+  for (const Frame& frame : picture->frames)
+    if (frame.bitmap == nullptr) return nullptr;
+  return picture;
+}
+
+}  // namespace
+
+Picture::~Picture() {
+  for (const Frame& frame : frames)
+    if (frame.bitmap != nullptr) DeleteObject(frame.bitmap);
+}
+
+int Picture::device_width(int dpi) const { return MulDiv(width, dpi, 96 * density); }
+
+int Picture::device_height(int dpi) const { return MulDiv(height, dpi, 96 * density); }
+
+int screen_dpi() {
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int found = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return found > 0 ? found : 96;
+  }();
+  return dpi;
+}
+
+int scaled(int logical) { return MulDiv(logical, screen_dpi(), 96); }
+
+std::shared_ptr<const Picture> load_picture(Asset asset) {
+  const int density = screen_dpi() >= 144 ? 2 : 1;
+  const int id = ORVANE_PICTURES + 2 * static_cast<int>(asset) + (density - 1);
+  return decode(resource_bytes(id), density);
+}
+
+void draw_bitmap(HDC dc, HBITMAP bitmap, int source_width, int source_height, int left, int top,
+                 int width, int height) {
+  HDC memory = CreateCompatibleDC(dc);
+  if (memory == nullptr) return;
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  if (width == source_width && height == source_height) {
+    BitBlt(dc, left, top, width, height, memory, 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, left, top, width, height, memory, 0, 0, source_width, source_height, SRCCOPY);
+  }
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+}
+
+}  // namespace orvane::win32

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <windows.h>
+
+// The program's pictures, decoded through WIC from the exe's resources into bitmaps ready
+// to draw. An animation's frames are composed on white, each with its delay.
+
+namespace orvane::win32 {
+
+enum class Asset {
+  Background,
+  Banner,
+  Search,
+  SearchHover,
+  Close,
+  CloseHover,
+  Minimize,
+  MinimizeHover,
+  ConnectionProblem,
+  NothingFound,
+  Loading,
+  Checking,
+};
+
+struct Frame {
+  HBITMAP bitmap = nullptr;
+  int delay_ms = 0;
+};
+
+class Picture {
+ public:
+  Picture() = default;
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  int width = 0;  // pixels of the file
+  int height = 0;
+  int density = 1;  // pixels of the file per logical pixel: 2 for the @2x files
+  std::vector<Frame> frames;
+
+  // Its size on a screen of `dpi`.
+  int device_width(int dpi) const;
+  int device_height(int dpi) const;
+};
+
+// The screen's pixels per inch, read once (96 is 100 %).
+int screen_dpi();
+// Logical pixels to the screen's.
+int scaled(int logical);
+
+// The asset's picture for the screen's scale (the @2x file from 150 %); null when it
+// cannot be decoded. COM must be initialised on the calling thread.
+std::shared_ptr<const Picture> load_picture(Asset asset);
+
+// Draws `bitmap` (of `source_width` x `source_height`) into the rectangle given.
+void draw_bitmap(HDC dc, HBITMAP bitmap, int source_width, int source_height, int left, int top,
+                 int width, int height);
+
+}  // namespace orvane::win32

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The core's GBK texts as the UTF-16 that Windows' wide calls take, and back.
+
+namespace orvane::win32 {
+
+std::wstring to_wide(std::string_view gbk);
+std::string from_wide(std::wstring_view wide);
+
+}  // namespace orvane::win32
