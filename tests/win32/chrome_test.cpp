@@ -5,24 +5,29 @@
 
 #include <commctrl.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace orvane::test::win32 {
 namespace {
 
-POINT screen_centre(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 // The pointer parked on the window's surface, away from every control.
 void park_pointer(const DemoProcess& demo) {
   POINT surface{MulDiv(450, demo.dpi(), 96), MulDiv(140, demo.dpi(), 96)};
   ClientToScreen(demo.window(), &surface);
   SetCursorPos(surface.x, surface.y);
+}
+
+// The pointer moved over the button a few pixels at a time, as a hand moves it: the first
+// move registers the tip, the later ones reach the tooltip window.
+void hover(HWND button) {
+  RECT rect{};
+  GetWindowRect(button, &rect);
+  const int y = (rect.top + rect.bottom) / 2;
+  for (int x = rect.left + 4; x <= (rect.left + rect.right) / 2; x += 2) {
+    SetCursorPos(x, y);
+    Sleep(15);
+  }
 }
 
 // The program's tooltip window while it shows a tip.
@@ -43,11 +48,11 @@ class TooltipTest : public DemoTest, public ::testing::WithParamInterface<Tip> {
 TEST_P(TooltipTest, ShowsItsTextCentredBelowTheButton) {
   ASSERT_TRUE(demo.start());
   HWND button = control(GetParam().button);
-  const POINT over = screen_centre(button);
-  SetCursorPos(over.x, over.y);
+  hover(button);
   HWND tip = nullptr;
   ASSERT_TRUE(wait_until([&] { return (tip = shown_tip(demo)) != nullptr; }))
-      << "no tooltip window showed with the pointer over the button";
+      << "no tip showed with the pointer over the button; the program has "
+      << demo.tooltip_windows().size() << " tooltip windows";
   EXPECT_EQ(window_text(tip), from_utf8(GetParam().text)) << to_utf8(window_text(tip));
   EXPECT_FALSE(style(tip) & TTS_BALLOON);
   EXPECT_TRUE(style(tip) & TTS_ALWAYSTIP) << "tips must show while the window is inactive";
@@ -74,12 +79,12 @@ TEST_F(TooltipTest, OneTooltipWindowServesBothButtonsAgainAndAgain) {
                          Tip{Control::MinimizeButton, "最小化"}}) {
     park_pointer(demo);
     ASSERT_TRUE(wait_until([&] { return shown_tip(demo) == nullptr; }));
-    const POINT over = screen_centre(control(tip.button));
-    SetCursorPos(over.x, over.y);
+    hover(control(tip.button));
     ASSERT_TRUE(wait_until([&] {
       HWND shown = shown_tip(demo);
       return shown && window_text(shown) == from_utf8(tip.text);
-    })) << "no tip \"" << tip.text << "\"";
+    })) << "no tip \""
+        << tip.text << "\"";
   }
   EXPECT_EQ(demo.tooltip_windows().size(), 1u);
   park_pointer(demo);
@@ -88,8 +93,7 @@ TEST_F(TooltipTest, OneTooltipWindowServesBothButtonsAgainAndAgain) {
 // Where a press moves the window: the system asks the window under the pointer, then, while
 // the answer is "transparent", the window beneath it.
 LRESULT hit_test(const DemoProcess& demo, POINT client) {
-  HWND target = ChildWindowFromPointEx(demo.window(), client,
-                                       CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+  HWND target = ChildWindowFromPointEx(demo.window(), client, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
   if (!target) target = demo.window();
   for (;;) {
     DWORD_PTR hit = HTNOWHERE;
@@ -148,16 +152,8 @@ struct Link {
 
 class LinkTest : public DemoTest, public ::testing::WithParamInterface<Link> {
  public:
-  static std::string log_path() {
-    const char* unix_path = std::getenv("ORVANE_BROWSER_LOG");
-    if (!unix_path || !*unix_path) return {};
-    std::string path = std::string("Z:") + unix_path;
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
   static std::string opened() {
-    std::ifstream log(log_path(), std::ios::binary);
+    std::ifstream log(browser_log_path(), std::ios::binary);
     std::ostringstream text;
     text << log.rdbuf();
     return text.str();
@@ -165,9 +161,7 @@ class LinkTest : public DemoTest, public ::testing::WithParamInterface<Link> {
 };
 
 TEST_P(LinkTest, PressOpensTheAddressInTheBrowser) {
-  ASSERT_FALSE(log_path().empty())
-      << "ORVANE_BROWSER_LOG is not set: run this through ctest, which sets it and BROWSER";
-  std::ofstream(log_path(), std::ios::trunc).close();
+  std::ofstream(browser_log_path(), std::ios::trunc).close();
   service.set_version(GetParam().version);
   ASSERT_TRUE(demo.start());
   HWND link = control(GetParam().link);

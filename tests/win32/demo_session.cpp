@@ -30,8 +30,8 @@ bool starts_with(std::wstring_view text, std::wstring_view prefix) {
 std::string describe_window(HWND window, HWND parent) {
   std::ostringstream out;
   out << to_utf8(class_name(window)) << " \"" << to_utf8(window_text(window)) << "\" at "
-      << to_utf8(describe(rect_in(window, parent)))
-      << (IsWindowVisible(window) ? "" : " hidden") << (IsWindowEnabled(window) ? "" : " disabled");
+      << to_utf8(describe(rect_in(window, parent))) << (IsWindowVisible(window) ? "" : " hidden")
+      << (IsWindowEnabled(window) ? "" : " disabled");
   return out.str();
 }
 
@@ -162,7 +162,8 @@ std::wstring describe(RECT rect) {
       failure << "the program ended at start-up with exit code " << code;
     else
       failure << "no visible window whose caption begins \"" << to_utf8(prefix) << "\"";
-    for (HWND window : top_level_windows(id())) failure << "\n  " << describe_window(window, nullptr);
+    for (HWND window : top_level_windows(id()))
+      failure << "\n  " << describe_window(window, nullptr);
     return failure;
   }
 
@@ -250,9 +251,9 @@ void DemoTest::SetUp() {
            << "the press did not empty the keyword box: \"" << to_utf8(window_text(box)) << "\"";
   for (wchar_t c : typed) PostMessageW(box, WM_CHAR, c, 1);
   if (!wait_until([&] { return window_text(box) == expected; }))
-    return ::testing::AssertionFailure() << "typed \"" << to_utf8(typed) << "\", the box shows \""
-                                         << to_utf8(window_text(box)) << "\", not \""
-                                         << to_utf8(expected) << "\"";
+    return ::testing::AssertionFailure()
+           << "typed \"" << to_utf8(typed) << "\", the box shows \"" << to_utf8(window_text(box))
+           << "\", not \"" << to_utf8(expected) << "\"";
   return ::testing::AssertionSuccess();
 }
 
@@ -278,15 +279,18 @@ std::optional<MessageBoxSeen> DemoTest::wait_for_message_box() {
   MessageBoxSeen seen;
   seen.box = demo.message_boxes().front();
   seen.title = window_text(seen.box);
-  seen.has_owner = GetWindow(seen.box, GW_OWNER) != nullptr;
+  seen.owner = GetWindow(seen.box, GW_OWNER);
   seen.main_window_enabled = IsWindowEnabled(demo.window());
   for (HWND child : descendants(seen.box)) {
     if (!IsWindowVisible(child)) continue;
     if (is_class(child, L"Button")) seen.buttons.push_back(window_text(child));
     if (!is_class(child, L"Static")) continue;
-    if ((style(child) & SS_TYPEMASK) == SS_ICON)
-      seen.has_icon = true;
-    else if (seen.text.empty())
+    if ((style(child) & SS_TYPEMASK) == SS_ICON) {
+      // The box keeps its icon control when it has no icon; what counts is a picture in it.
+      DWORD_PTR icon = 0;
+      SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
+      seen.has_icon = seen.has_icon || icon != 0;
+    } else if (seen.text.empty())
       seen.text = window_text(child);
   }
   return seen;
@@ -294,12 +298,17 @@ std::optional<MessageBoxSeen> DemoTest::wait_for_message_box() {
 
 ::testing::AssertionResult DemoTest::close_message_box(const MessageBoxSeen& seen) {
   for (HWND child : descendants(seen.box))
-    if (IsWindowVisible(child) && is_class(child, L"Button"))
-      PostMessageW(child, BM_CLICK, 0, 0);
+    if (IsWindowVisible(child) && is_class(child, L"Button")) PostMessageW(child, BM_CLICK, 0, 0);
   if (wait_until([&] { return !IsWindow(seen.box) && IsWindowEnabled(demo.window()); }))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the message box did not close on its button, or the "
                                           "window stayed disabled after it";
+}
+
+std::string browser_log_path() {
+  std::string path = "Z:" ORVANE_BROWSER_LOG;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 std::wstring DemoTest::web(std::string_view path) const {

@@ -56,7 +56,7 @@ struct MessageBoxSeen {
   HWND box = nullptr;
   std::wstring title;
   std::wstring text;
-  bool has_owner = true;
+  HWND owner = nullptr;
   bool main_window_enabled = true;  // while the box shows
   std::vector<std::wstring> buttons;
   bool has_icon = false;
@@ -129,6 +129,9 @@ class DemoTest : public ::testing::Test {
   DemoService service;
   DemoProcess demo;
 };
+
+// The file the stand-in browser notes the addresses it is started with in, one a line.
+std::string browser_log_path();
 
 // The search reply for records given as {title, type, size, views, downloads, id}; the
 // fields go into the reply as written (a title may carry \uXXXX escapes).

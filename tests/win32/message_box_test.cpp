@@ -82,7 +82,9 @@ TEST_P(MessageBoxTest, TaskModalWithTitleTextAndOneButton) {
   ASSERT_TRUE(seen) << "no message box appeared";
   EXPECT_EQ(seen->title, from_utf8("Vellix提示：")) << to_utf8(seen->title);
   EXPECT_EQ(seen->text, from_utf8(GetParam().text)) << to_utf8(seen->text);
-  EXPECT_FALSE(seen->has_owner);
+  EXPECT_EQ(seen->owner, nullptr) << "owned by " << to_utf8(class_name(seen->owner)) << " \""
+                                  << to_utf8(window_text(seen->owner)) << "\""
+                                  << (seen->owner == demo.window() ? ", the main window" : "");
   EXPECT_FALSE(seen->main_window_enabled) << "the window stays enabled: the box is not task-modal";
   EXPECT_EQ(seen->buttons.size(), 1u);
   EXPECT_FALSE(seen->has_icon);

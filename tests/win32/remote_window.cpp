@@ -66,8 +66,7 @@ std::wstring class_name(HWND window) {
 std::wstring window_text(HWND window) {
   const auto length = send(window, WM_GETTEXTLENGTH, 0, 0);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const auto copied =
-      send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const auto copied = send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(copied));
   return text;
 }
@@ -156,9 +155,7 @@ bool RemoteBuffer::read(void* data, std::size_t size, std::size_t offset) const 
          done == size;
 }
 
-int RemoteList::row_count() const {
-  return static_cast<int>(send(m_list, LVM_GETITEMCOUNT, 0, 0));
-}
+int RemoteList::row_count() const { return static_cast<int>(send(m_list, LVM_GETITEMCOUNT, 0, 0)); }
 
 int RemoteList::column_count() const {
   const auto header = reinterpret_cast<HWND>(send(m_list, LVM_GETHEADER, 0, 0));
@@ -179,7 +176,8 @@ std::wstring RemoteList::cell(int row, int column) const {
   item.cchTextMax = kChars;
   item.pszText = reinterpret_cast<LPWSTR>(remote.address() + sizeof item);
   if (!remote.write(&item, sizeof item)) return L"<unreadable>";
-  const auto length = send(m_list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.address()));
+  const auto length =
+      send(m_list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.address()));
   std::wstring text(static_cast<std::size_t>(length), L'\0');
   if (length > 0 && !remote.read(text.data(), text.size() * sizeof(wchar_t), sizeof item))
     return L"<unreadable>";

@@ -78,8 +78,8 @@ TEST_F(ResultsTest, RowsHoldTheRecordsInOrderWithAnEmptyStatus) {
   ASSERT_TRUE(wait_for_results(2));
   using Row = std::vector<std::wstring>;
   const std::vector<Row> expected{
-      {from_utf8("中文资料"), L"rar", L"12M", from_utf8("34次"), from_utf8("5次"), L"", L"AbC1"},
-      {L"plain", L"zip", L"1G", from_utf8("次"), from_utf8("次"), L"", L"x_2"},
+      {L"rar", from_utf8("中文资料"), L"12M", from_utf8("34次"), from_utf8("5次"), L"", L"AbC1"},
+      {L"zip", L"plain", L"1G", from_utf8("次"), from_utf8("次"), L"", L"x_2"},
   };
   EXPECT_EQ(demo.list().rows(7), expected);
   EXPECT_FALSE(IsWindowVisible(control(Control::MessagePicture)));

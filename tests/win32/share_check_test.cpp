@@ -62,8 +62,8 @@ TEST_F(ShareCheckTest, VerdictsCaptionsAndAPauseOfASecondBetweenShares) {
 
   std::vector<std::wstring> verdicts;
   for (int row = 0; row < 3; ++row) verdicts.push_back(demo.list().cell(row, 5));
-  EXPECT_EQ(verdicts, (std::vector<std::wstring>{from_utf8("正常"), from_utf8("失效"),
-                                                 from_utf8("未知")}));
+  EXPECT_EQ(verdicts,
+            (std::vector<std::wstring>{from_utf8("正常"), from_utf8("失效"), from_utf8("未知")}));
 
   EXPECT_EQ(service.share_targets(), (std::vector<std::string>{"/go/s0", "/go/s1", "/go/s2"}));
   // A lower bound only: the wait is a second; the timer and the server's reading of each
