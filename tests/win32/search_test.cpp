@@ -23,7 +23,9 @@ TEST_F(KeywordBoxTest, PressClearsThePlaceholderAndLettersArriveInLowerCase) {
       << to_utf8(text_of(Control::KeywordBox));
 }
 
-enum class Trigger { Enter, SearchButton };
+// Enter in the box; a press and release of the pointer on the search button; BM_CLICK, the
+// message with which assistive tools and robots press a button.
+enum class Trigger { Enter, ButtonPress, ButtonMessage };
 
 struct SearchStart {
   const char* name;
@@ -47,10 +49,12 @@ TEST_P(SearchStartTest, SendsOneRequestForTheTypedKeyword) {
     }));
   }
   ASSERT_TRUE(type_keyword(L"Ab", L"ab"));
-  if (GetParam().trigger == Trigger::Enter)
-    press_enter();
-  else
-    PostMessageW(control(Control::SearchButton), BM_CLICK, 0, 0);
+  HWND button = control(Control::SearchButton);
+  switch (GetParam().trigger) {
+    case Trigger::Enter: press_enter(); break;
+    case Trigger::ButtonPress: post_click(button, centre_of(button)); break;
+    case Trigger::ButtonMessage: PostMessageW(button, BM_CLICK, 0, 0); break;
+  }
   ASSERT_TRUE(wait_for_results(3));
   EXPECT_EQ(service.search_targets(), std::vector<std::string>{GetParam().target});
   EXPECT_EQ(text_of(Control::KeywordBox), L"ab") << "the search changed the keyword box";
@@ -59,8 +63,10 @@ TEST_P(SearchStartTest, SendsOneRequestForTheTypedKeyword) {
 INSTANTIATE_TEST_SUITE_P(
     Searches, SearchStartTest,
     ::testing::Values(SearchStart{"Enter", Trigger::Enter, std::nullopt, "/s/?kw=%61%62"},
-                      SearchStart{"ButtonByViews", Trigger::SearchButton, Control::OrderByViews,
-                                  "/s/?kw=%61%62&order=2"},
+                      SearchStart{"ButtonPressByViews", Trigger::ButtonPress,
+                                  Control::OrderByViews, "/s/?kw=%61%62&order=2"},
+                      SearchStart{"ButtonMessage", Trigger::ButtonMessage, std::nullopt,
+                                  "/s/?kw=%61%62"},
                       SearchStart{"EnterByUpdateTime", Trigger::Enter, Control::OrderByTime,
                                   "/s/?kw=%61%62&order=1"}),
     [](const auto& info) { return std::string(info.param.name); });
