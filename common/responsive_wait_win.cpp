@@ -87,6 +87,11 @@ void process_pending_events() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    // As the main loop does: keyboard navigation first in a window that holds controls.
+    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root != nullptr && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
+        IsDialogMessageW(root, &message))
+      continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

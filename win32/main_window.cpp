@@ -110,9 +110,15 @@ void MainWindow::create_window() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   // No owner: the window has its own task-bar button.
-  m_window = CreateWindowExW(
-      WS_EX_APPWINDOW, kMainWindowClass, main_caption(m_program.endpoints.web_host).c_str(),
-      WS_POPUP | WS_CLIPCHILDREN, left, top, width, height, nullptr, nullptr, instance, this);
+  m_window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kMainWindowClass,
+                             main_caption(m_program.endpoints.web_host).c_str(),
+                             WS_POPUP | WS_CLIPCHILDREN, left, top, width, height, nullptr, nullptr,
+                             instance, this);
+  // The window's own icons too: the task bar and the window switcher ask the window first.
+  if (m_window != nullptr) {
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
+  }
 }
 
 HFONT MainWindow::font_for(const ControlDefinition& def) {
@@ -278,6 +284,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_NCLBUTTONDBLCLK:
       return 0;  // no maximising by a double press
+    case WM_ACTIVATE:
+      // The focus leaves with the window and comes back to where it was.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        if (HWND focus = GetFocus(); focus != nullptr && IsChild(m_window, focus)) m_focus = focus;
+      } else if (HIWORD(wparam) == 0) {
+        HWND target = m_focus != nullptr && IsWindow(m_focus)
+                          ? m_focus
+                          : GetNextDlgTabItem(m_window, nullptr, FALSE);
+        if (target != nullptr) SetFocus(target);
+      }
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -371,6 +388,11 @@ LRESULT CALLBACK MainWindow::keyword_proc(HWND box, UINT message, WPARAM wparam,
       break;
     case WM_CHAR:
       if (wparam == L'\r' || wparam == L'\n') return 0;  // no beep for the Enter of a search
+      break;
+    case WM_GETDLGCODE:
+      // Enter is the box's own (it searches), not the keyboard navigation's.
+      if (wparam == VK_RETURN)
+        return DefSubclassProc(box, message, wparam, lparam) | DLGC_WANTALLKEYS;
       break;
     case WM_LBUTTONDOWN:
       clear_keyword_placeholder(self->m_program);

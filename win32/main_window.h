@@ -82,6 +82,7 @@ class MainWindow final : public Window {
   HWND m_window = nullptr;
   std::array<HWND, 18> m_controls{};
   HWND m_tip = nullptr;
+  HWND m_focus = nullptr;  // the control with the focus when the window was last left
   HFONT m_keyword_font = nullptr;
   HFONT m_list_font = nullptr;
   HFONT m_link_font = nullptr;

@@ -1,0 +1,254 @@
+// The Windows platform pieces under the window: the waits on the thread's queue, the icon and
+// the pictures decoded through WIC from the exe's resources.
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/responsive_wait.h"
+#include "win32/pictures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A message-only window that runs `on_message` for every WM_APP it is sent or posted.
+class Receiver {
+ public:
+  Receiver() {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+      auto* self = reinterpret_cast<Receiver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (message == WM_APP && self != nullptr) {
+        ++self->handled;
+        if (self->on_message) self->on_message();
+        return 0;
+      }
+      return DefWindowProcW(window, message, w, l);
+    };
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"OrvaneTestReceiver";
+    RegisterClassW(&window_class);
+    window = CreateWindowW(L"OrvaneTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~Receiver() { DestroyWindow(window); }
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+
+  HWND window = nullptr;
+  int handled = 0;
+  std::function<void()> on_message;
+};
+
+struct WaitCase {
+  const char* name;
+  int interval;
+  int unit;
+  long long at_least_ms;
+};
+
+class WaitLength : public testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitLength, LastsAtLeastTheInterval) {
+  const WaitCase& c = GetParam();
+  const auto start = Clock::now();
+  EXPECT_TRUE(orvane::wait_responsive(c.interval, c.unit));
+  const long long took = ms_since(start);
+  EXPECT_GE(took, c.at_least_ms - 10);  // the timer's resolution
+  EXPECT_LT(took, c.at_least_ms + 5000) << "hung";
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, WaitLength,
+                         testing::Values(WaitCase{"ms_unit_omitted", 300, 0, 300},
+                                         WaitCase{"one_second", 1, 1, 1000},
+                                         WaitCase{"unit_code_7_is_7_ms", 30, 7, 210},
+                                         WaitCase{"zero", 0, 0, 0},
+                                         WaitCase{"negative_is_at_once", -500, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResponsiveWait, HandlesMessagesThatArriveMeanwhile) {
+  Receiver receiver;
+  PostMessageW(receiver.window, WM_APP, 0, 0);
+  std::thread later([window = receiver.window] {
+    std::this_thread::sleep_for(100ms);
+    PostMessageW(window, WM_APP, 0, 0);
+  });
+  EXPECT_TRUE(orvane::wait_responsive(400, 0));
+  later.join();
+  EXPECT_EQ(receiver.handled, 2);
+}
+
+TEST(ResponsiveWait, NestedWaitEndsFirstAndTheOuterOneThenReturns) {
+  Receiver receiver;
+  long long nested_ended_at = -1;
+  const auto start = Clock::now();
+  receiver.on_message = [&] {
+    orvane::wait_responsive(600, 0);
+    nested_ended_at = ms_since(start);
+  };
+  PostMessageW(receiver.window, WM_APP, 0, 0);
+  EXPECT_TRUE(orvane::wait_responsive(100, 0));
+  const long long outer_ended_at = ms_since(start);
+  ASSERT_GE(nested_ended_at, 590);
+  EXPECT_GE(outer_ended_at, nested_ended_at);
+  EXPECT_LT(outer_ended_at, nested_ended_at + 2000) << "the outer wait waited again";
+}
+
+TEST(ResponsiveWait, LeavesAQuitMessageForTheMainLoop) {
+  PostQuitMessage(7);
+  EXPECT_TRUE(orvane::wait_responsive(50, 0));
+  orvane::process_pending_events();
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 7u);
+}
+
+// Ends every wait of the process for good: ctest runs each case in a process of its own.
+TEST(ResponsiveWait, EndsWithFalseOnceTheWindowIsGone) {
+  Receiver receiver;
+  receiver.on_message = [] { orvane::quit_all_waits(); };
+  std::thread later([window = receiver.window] {
+    std::this_thread::sleep_for(100ms);
+    PostMessageW(window, WM_APP, 0, 0);
+  });
+  const auto start = Clock::now();
+  EXPECT_FALSE(orvane::wait_responsive(20000, 0));
+  later.join();
+  EXPECT_LT(ms_since(start), 15000) << "the wait ran its whole interval";
+  // Every later wait and pause returns at once.
+  EXPECT_FALSE(orvane::wait_responsive(20000, 0));
+  const auto pause = Clock::now();
+  orvane::pump_events_for(20000);
+  EXPECT_LT(ms_since(pause), 15000);
+}
+
+TEST(BusyPause, LastsItsTimeAndHandlesMessages) {
+  Receiver receiver;
+  PostMessageW(receiver.window, WM_APP, 0, 0);
+  const auto start = Clock::now();
+  orvane::pump_events_for(50);
+  EXPECT_GE(ms_since(start), 50);
+  EXPECT_EQ(receiver.handled, 1);
+  const auto none = Clock::now();
+  orvane::pump_events_for(0);
+  EXPECT_LT(ms_since(none), 1000);
+}
+
+// ---- pictures
+
+class Pictures : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  }
+  void TearDown() override { CoUninitialize(); }
+};
+
+// The colour (0xRRGGBB) of one pixel of a frame.
+std::uint32_t pixel(HBITMAP bitmap, int x, int y) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  const COLORREF color = GetPixel(dc, x, y);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  return static_cast<std::uint32_t>(GetRValue(color)) << 16 | GetGValue(color) << 8 |
+         GetBValue(color);
+}
+
+struct PictureCase {
+  const char* name;
+  orvane::win32::Asset asset;
+  int width;
+  int height;
+  std::size_t frames;
+  int delay_ms;  // of every frame; 0 for a still picture
+};
+
+class PictureDecoding : public Pictures, public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureDecoding, HasItsSizeFramesAndDelays) {
+  const PictureCase& c = GetParam();
+  ASSERT_EQ(orvane::win32::screen_dpi(), 96) << "the 1x files are for a screen at 100 %";
+  const auto picture = orvane::win32::load_picture(c.asset);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->density, 1);
+  EXPECT_EQ(picture->width, c.width);
+  EXPECT_EQ(picture->height, c.height);
+  ASSERT_EQ(picture->frames.size(), c.frames);
+  for (const auto& frame : picture->frames) {
+    EXPECT_NE(frame.bitmap, nullptr);
+    if (c.frames > 1) {
+      EXPECT_EQ(frame.delay_ms, c.delay_ms);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, PictureDecoding,
+    testing::Values(PictureCase{"background", orvane::win32::Asset::Background, 850, 550, 1, 0},
+                    PictureCase{"banner", orvane::win32::Asset::Banner, 850, 80, 1, 0},
+                    PictureCase{"close", orvane::win32::Asset::Close, 35, 24, 1, 0},
+                    PictureCase{"nothing_found", orvane::win32::Asset::NothingFound, 500, 150, 1,
+                                0},
+                    PictureCase{"loading", orvane::win32::Asset::Loading, 146, 95, 15, 70},
+                    PictureCase{"checking", orvane::win32::Asset::Checking, 24, 24, 12, 70}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pictures, AnimationFramesAreComposedOnWhite) {
+  for (auto asset : {orvane::win32::Asset::Loading, orvane::win32::Asset::Checking}) {
+    const auto picture = orvane::win32::load_picture(asset);
+    ASSERT_NE(picture, nullptr);
+    for (const auto& frame : picture->frames) {
+      // The corners are transparent in the file.
+      EXPECT_EQ(pixel(frame.bitmap, 0, 0), 0xFFFFFFu);
+      EXPECT_EQ(pixel(frame.bitmap, picture->width - 1, picture->height - 1), 0xFFFFFFu);
+    }
+    // And one frame is not the next: the animation moves.
+    int differing = 0;
+    for (int y = 0; y < picture->height; y += 2)
+      for (int x = 0; x < picture->width; x += 2)
+        if (pixel(picture->frames[0].bitmap, x, y) != pixel(picture->frames[1].bitmap, x, y))
+          ++differing;
+    EXPECT_GT(differing, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class Icon : public testing::TestWithParam<int> {};
+
+TEST_P(Icon, HasAnImageOfTheSize) {
+  const int size = GetParam();
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+  ASSERT_NE(icon, nullptr) << GetLastError();
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, size);
+  EXPECT_EQ(bitmap.bmHeight, size);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Icon, testing::Values(16, 32, 48, 64, 256));
+
+}  // namespace
