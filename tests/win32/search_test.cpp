@@ -51,9 +51,15 @@ TEST_P(SearchStartTest, SendsOneRequestForTheTypedKeyword) {
   ASSERT_TRUE(type_keyword(L"Ab", L"ab"));
   HWND button = control(Control::SearchButton);
   switch (GetParam().trigger) {
-    case Trigger::Enter: press_enter(); break;
-    case Trigger::ButtonPress: post_click(button, centre_of(button)); break;
-    case Trigger::ButtonMessage: PostMessageW(button, BM_CLICK, 0, 0); break;
+    case Trigger::Enter:
+      press_enter();
+      break;
+    case Trigger::ButtonPress:
+      post_click(button, centre_of(button));
+      break;
+    case Trigger::ButtonMessage:
+      PostMessageW(button, BM_CLICK, 0, 0);
+      break;
   }
   ASSERT_TRUE(wait_for_results(3));
   EXPECT_EQ(service.search_targets(), std::vector<std::string>{GetParam().target});
@@ -63,8 +69,8 @@ TEST_P(SearchStartTest, SendsOneRequestForTheTypedKeyword) {
 INSTANTIATE_TEST_SUITE_P(
     Searches, SearchStartTest,
     ::testing::Values(SearchStart{"Enter", Trigger::Enter, std::nullopt, "/s/?kw=%61%62"},
-                      SearchStart{"ButtonPressByViews", Trigger::ButtonPress,
-                                  Control::OrderByViews, "/s/?kw=%61%62&order=2"},
+                      SearchStart{"ButtonPressByViews", Trigger::ButtonPress, Control::OrderByViews,
+                                  "/s/?kw=%61%62&order=2"},
                       SearchStart{"ButtonMessage", Trigger::ButtonMessage, std::nullopt,
                                   "/s/?kw=%61%62"},
                       SearchStart{"EnterByUpdateTime", Trigger::Enter, Control::OrderByTime,
