@@ -141,6 +141,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Press{"MinimizeButton", Control::MinimizeButton, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pointer input as the hardware gives it, for the system's move, which posted messages do not
+// drive.
+void send_mouse(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+struct Drag {
+  const char* name;
+  POINT logical;  // where the press lands, in the window's logical client coordinates
+  bool moves;
+};
+
+class RealDragTest : public DemoTest, public ::testing::WithParamInterface<Drag> {
+ public:
+  // Presses at a logical point of the window, moves the pointer by (40, 24) in steps and
+  // releases.
+  void drag_from(POINT logical) {
+    POINT at{MulDiv(logical.x, demo.dpi(), 96), MulDiv(logical.y, demo.dpi(), 96)};
+    ClientToScreen(demo.window(), &at);
+    SetCursorPos(at.x, at.y);
+    Sleep(50);
+    send_mouse(MOUSEEVENTF_LEFTDOWN);
+    for (int step = 1; step <= 8; ++step) {
+      Sleep(30);
+      SetCursorPos(at.x + 5 * step, at.y + 3 * step);
+    }
+    Sleep(50);
+    send_mouse(MOUSEEVENTF_LEFTUP);
+  }
+  ::testing::AssertionResult window_reaches(POINT place) {
+    RECT now{};
+    if (wait_until([&] {
+          GetWindowRect(demo.window(), &now);
+          return now.left == place.x && now.top == place.y;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window is at (" << now.left << ", " << now.top
+                                         << "), not (" << place.x << ", " << place.y << ")";
+  }
+};
+
+TEST_P(RealDragTest, PointerDragMovesTheWindowOnlyFromItsSurface) {
+  ASSERT_TRUE(demo.start());
+  RECT start{};
+  GetWindowRect(demo.window(), &start);
+  drag_from(GetParam().logical);
+  if (GetParam().moves) {
+    EXPECT_TRUE(window_reaches({start.left + 40, start.top + 24}));
+  } else {
+    // A drag on the surface after it: once that one has moved the window, the first drag's
+    // input has been handled too, and the window is where the second alone put it.
+    drag_from({450, 140});
+    EXPECT_TRUE(window_reaches({start.left + 40, start.top + 24}));
+  }
+  park_pointer(demo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, RealDragTest,
+                         ::testing::Values(Drag{"Surface", {450, 140}, true},
+                                           Drag{"OrderLabel", {38, 142}, true},
+                                           Drag{"RadioButton", {113, 142}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The addresses the links open, as the desktop's browser receives them: the test's
 // BROWSER (tests/win32/record_browser.sh) notes each address it is started with.
 struct Link {
@@ -178,6 +244,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Link{"Feedback", Control::FeedbackLink, "1.0", "/about/book.html"},
                       Link{"Upgrade", Control::UpgradeLink, "1.1", "/download/?ver"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A double-click on a row opens that row's share page (without the hyperlinks' fallback).
+TEST_F(LinkTest, DoubleClickOnARowOpensItsSharePage) {
+  std::ofstream(browser_log_path(), std::ios::trunc).close();
+  service.set_search_reply(search_reply_of(3));
+  ASSERT_TRUE(demo.start());
+  ASSERT_TRUE(type_keyword(L"ab", L"ab"));
+  press_enter();
+  ASSERT_TRUE(wait_for_results(3));
+  ASSERT_TRUE(demo.list().select(1));
+  const RECT row = demo.list().row_rect(1);
+  const POINT at{row.left + 20, (row.top + row.bottom) / 2};
+  HWND list = control(Control::ResultsList);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, client_point(at));
+  PostMessageW(list, WM_LBUTTONUP, 0, client_point(at));
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, client_point(at));
+  PostMessageW(list, WM_LBUTTONUP, 0, client_point(at));
+  const std::string address = service.base_url() + "/go/s1";
+  EXPECT_TRUE(wait_until([&] { return opened().find(address + "\n") != std::string::npos; }))
+      << "the browser was not started with " << address << "; it got: " << opened();
+}
 
 }  // namespace
 }  // namespace orvane::test::win32

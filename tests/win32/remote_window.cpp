@@ -200,6 +200,30 @@ std::wstring RemoteList::column_title(int column) const {
   return text;
 }
 
+RECT RemoteList::row_rect(int row) const {
+  RECT rect{};
+  rect.left = LVIR_BOUNDS;
+  RemoteBuffer remote(m_process, sizeof rect);
+  if (!remote.write(&rect, sizeof rect) ||
+      !send(m_list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.address())) ||
+      !remote.read(&rect, sizeof rect))
+    return RECT{};
+  return rect;
+}
+
+bool RemoteList::select(int row) const {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  RemoteBuffer remote(m_process, sizeof item);
+  // Every row cleared (-1), then the one selected.
+  if (!remote.write(&item, sizeof item) || !send(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                                                 reinterpret_cast<LPARAM>(remote.address())))
+    return false;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  return remote.write(&item, sizeof item) &&
+         send(m_list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.address()));
+}
+
 std::vector<std::vector<std::wstring>> RemoteList::rows(int columns) const {
   std::vector<std::vector<std::wstring>> all(static_cast<std::size_t>(row_count()));
   for (std::size_t row = 0; row < all.size(); ++row)

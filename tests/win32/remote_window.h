@@ -77,6 +77,10 @@ class RemoteList {
   int column_width(int column) const;
   std::wstring cell(int row, int column) const;
   std::wstring column_title(int column) const;
+  // The row's bounds in the list's client coordinates; empty when it has none.
+  RECT row_rect(int row) const;
+  // Selects `row` alone, as a click on it does.
+  bool select(int row) const;
   // Every cell of every row, columns 0 to `columns` - 1.
   std::vector<std::vector<std::wstring>> rows(int columns) const;
 
