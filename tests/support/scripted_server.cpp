@@ -363,8 +363,15 @@ ScriptedServer::ScriptedServer(std::uint16_t wanted_port) {
   m_listen_fd = new_socket(SOCK_STREAM);
   if (m_listen_fd == kNoSocket) return;
   const int yes = 1;
-  ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
-               sizeof yes);
+#ifdef _WIN32
+  // Windows' SO_REUSEADDR would let a second server take a fixed port from the first.
+  if (wanted_port != 0)
+    ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&yes), sizeof yes);
+  else
+#endif
+    ::setsockopt(native(m_listen_fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
+                 sizeof yes);
   const std::uint16_t port = listen_on_loopback(m_listen_fd, 64, wanted_port);
   if (port == 0) return;
   m_port = port;
