@@ -254,6 +254,12 @@ LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, L
       }
       return 0;
     }
+    case BM_CLICK:
+      // What a standard button does with it, so screen readers and drivers can press it.
+      if (IsWindowEnabled(window))
+        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window));
+      return 0;
     case WM_SETTEXT:
       return DefWindowProcW(window, message, wparam, lparam);  // the name only; nothing drawn
     case WM_ERASEBKGND:
