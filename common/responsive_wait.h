@@ -17,6 +17,9 @@ void process_pending_events();
 // Busy pause of `ms` milliseconds that keeps handling events; <= 0 returns at once.
 void pump_events_for(int ms);
 
+// The length of wait_responsive(interval, unit) in milliseconds (portable: responsive_wait.cpp).
+long long wait_length_ms(int interval, int unit);
+
 }  // namespace orvane
 
 namespace orvane {

@@ -41,21 +41,6 @@ bool shutting_down() {
   return g_quitting || QCoreApplication::closingDown() || QCoreApplication::instance() == nullptr;
 }
 
-std::int64_t ms_per_unit(int unit) {
-  switch (unit) {
-    case 0:
-      return 1;
-    case 1:
-      return 1000;
-    case 2:
-      return 60000;
-    case 3:
-      return 3600000;
-    default:
-      return unit;
-  }
-}
-
 }  // namespace
 
 void quit_all_waits() {
@@ -67,7 +52,7 @@ bool waits_quitting() { return shutting_down(); }
 
 bool wait_responsive(int interval, int unit) {
   if (shutting_down()) return false;
-  const std::int64_t ms = static_cast<std::int64_t>(interval) * ms_per_unit(unit);
+  const std::int64_t ms = wait_length_ms(interval, unit);
   if (ms <= 0) return true;
   watch_for_quit();
 

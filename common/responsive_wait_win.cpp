@@ -11,21 +11,6 @@ namespace {
 
 bool g_quitting = false;
 
-std::int64_t ms_per_unit(int unit) {
-  switch (unit) {
-    case 0:
-      return 1;
-    case 1:
-      return 1000;
-    case 2:
-      return 60000;
-    case 3:
-      return 3600000;
-    default:
-      return unit;
-  }
-}
-
 // A wait that cannot use a waitable timer still ends after its interval: a plain
 // time-out on the message wait.
 bool wait_without_timer(std::int64_t ms) {
@@ -51,7 +36,7 @@ bool waits_quitting() { return g_quitting; }
 
 bool wait_responsive(int interval, int unit) {
   if (g_quitting) return false;
-  const double ms = static_cast<double>(interval) * static_cast<double>(ms_per_unit(unit));
+  const double ms = static_cast<double>(wait_length_ms(interval, unit));
   // 100 ns units, negative: relative to now. Zero or positive lies in the past.
   LARGE_INTEGER due;
   due.QuadPart = static_cast<LONGLONG>(ms * -10000.0);
