@@ -13,7 +13,6 @@ namespace orvane {
 namespace {
 
 constexpr const char* kTimes = "\xB4\xCE";  // 次
-constexpr int kStatusColumn = 5;
 constexpr int kShareIdColumn = 6;
 constexpr char kHex[] = "0123456789ABCDEF";
 
