@@ -266,7 +266,8 @@ class PictureControlsTest : public QObject {
           clear = QPoint(x, y);
           break;
         }
-    if (clear.x() < 0) QSKIP("the animation has no transparent pixel");
+    // The artwork draws the animation with a transparent corner; without one this proves nothing.
+    QVERIFY2(clear.x() >= 0, "the animation has no transparent pixel");
     PictureBox box(PictureBox::Mode::Natural);
     box.resize(24, 24);
     box.set_picture(bytes);

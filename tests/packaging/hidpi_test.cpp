@@ -138,14 +138,15 @@ class HiDpiTest : public QObject {
 
   // A 500 x 150 picture filling the box shows the 2x file's pixels one to one.
   void message_picture_is_sharp_at_2x() {
-    if (!exact_2x()) QSKIP("pixel-exact only at a scale of exactly 2");
     PictureBox* box = m_window->message_picture();
     box->setVisible(true);
     box->set_picture_asset("nothing_found.jpg");
     box->resize(500, 150);
     const QImage drawn = box->grab().toImage();
-    QCOMPARE(drawn.size(), QSize(1000, 300));
-    QVERIFY(same_pixels(drawn, decode_jpeg(asset_bytes("nothing_found@2x.jpg"))));
+    // Pixel for pixel only at exactly 2; at other scales the box still fills its scaled size.
+    const QSize device(qRound(500 * screen_ratio()), qRound(150 * screen_ratio()));
+    QCOMPARE(drawn.size(), device);
+    if (exact_2x()) QVERIFY(same_pixels(drawn, decode_jpeg(asset_bytes("nothing_found@2x.jpg"))));
     box->setVisible(false);
   }
 
