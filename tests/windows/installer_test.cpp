@@ -1,0 +1,291 @@
+// The installer as a user meets it, in the test's own Wine prefix: a silent install for the
+// current user, the program started from where its Start-menu shortcut points, an uninstall
+// refused while the program runs, and the uninstall Apps & features runs, after which nothing
+// the installer wrote is left.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane";
+
+std::wstring widen(const char* utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring text(size > 0 ? size - 1 : 0, L'\0');
+  if (size > 1) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), size);
+  return text;
+}
+
+std::string narrow(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1)
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+fs::path known_folder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  fs::path found;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) found = path;
+  CoTaskMemFree(path);
+  return found;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// Every file and folder under the places an installer writes to, per user or per machine;
+// not into the user's own folders, which Wine links to the Linux home (Templates lies inside
+// AppData).
+std::set<std::wstring> snapshot() {
+  std::vector<fs::path> roots;
+  for (REFKNOWNFOLDERID id : {FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_ProgramData,
+                              FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86})
+    roots.push_back(known_folder(id));
+  wchar_t temp[MAX_PATH + 1] = L"";
+  if (GetTempPathW(MAX_PATH + 1, temp) > 0) roots.emplace_back(temp);
+  std::set<std::wstring> users_own;
+  for (REFKNOWNFOLDERID id :
+       {FOLDERID_Templates, FOLDERID_Desktop, FOLDERID_Documents, FOLDERID_Downloads,
+        FOLDERID_Music, FOLDERID_Pictures, FOLDERID_Videos})
+    users_own.insert(known_folder(id).wstring());
+  std::set<std::wstring> found;
+  for (const fs::path& root : roots) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+      found.insert(it->path().wstring());
+      if (users_own.contains(it->path().wstring())) it.disable_recursion_pending();
+    }
+  }
+  return found;
+}
+
+std::string difference(const std::set<std::wstring>& before, const std::set<std::wstring>& after) {
+  std::string text;
+  for (const auto& path : after)
+    if (!before.contains(path)) text += "  new: " + narrow(path) + "\n";
+  for (const auto& path : before)
+    if (!after.contains(path)) text += "  gone: " + narrow(path) + "\n";
+  return text;
+}
+
+std::optional<std::wstring> uninstall_value(const wchar_t* name) {
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::wstring(value);
+}
+
+std::optional<DWORD> uninstall_number(const wchar_t* name) {
+  DWORD value = 0, size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, name, RRF_RT_REG_DWORD, nullptr, &value,
+                   &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  return value;
+}
+
+// Runs a command line and waits for its process; its exit code, or nullopt when it did not
+// start or end in time.
+std::optional<DWORD> run(std::wstring command, std::chrono::seconds timeout) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return std::nullopt;
+  CloseHandle(process.hThread);
+  std::optional<DWORD> code;
+  DWORD exit_code = 0;
+  if (WaitForSingleObject(process.hProcess, DWORD(timeout.count() * 1000)) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(process.hProcess, &exit_code))
+    code = exit_code;
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+std::wstring shortcut_target(const fs::path& link) {
+  IShellLinkW* shell_link = nullptr;
+  std::wstring target;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&shell_link))))
+    return target;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shell_link->QueryInterface(IID_PPV_ARGS(&file)))) {
+    wchar_t path[MAX_PATH] = L"";
+    if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+        SUCCEEDED(shell_link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+      target = path;
+    file->Release();
+  }
+  shell_link->Release();
+  return target;
+}
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The installed program, started as the shortcut starts it; its main window once shown.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& exe) {
+    std::wstring command = L"\"" + exe.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        exe.parent_path().c_str(), &startup, &m_process))
+      return;
+    CloseHandle(m_process.hThread);
+    wait_until([this] { return (m_window = find_window()) != nullptr; }, std::chrono::seconds(30));
+  }
+  ~RunningProgram() {
+    if (m_process.hProcess == nullptr) return;
+    if (!closed()) TerminateProcess(m_process.hProcess, 1);
+    CloseHandle(m_process.hProcess);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  HWND window() const { return m_window; }
+  // WM_CLOSE, as the close button sends it; true once the process has ended.
+  bool close() {
+    if (m_window != nullptr) PostMessageW(m_window, WM_CLOSE, 0, 0);
+    return closed();
+  }
+
+ private:
+  HWND find_window() const {
+    struct Search {
+      DWORD process_id;
+      HWND found;
+    } search{m_process.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(param);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          wchar_t name[64] = L"";
+          GetClassNameW(window, name, 64);
+          if (owner != s->process_id || std::wstring(name) != L"OrvaneMainWindow" ||
+              !IsWindowVisible(window))
+            return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  bool closed() const { return WaitForSingleObject(m_process.hProcess, 30000) == WAIT_OBJECT_0; }
+
+  PROCESS_INFORMATION m_process{};
+  HWND m_window = nullptr;
+};
+
+class Installer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  void TearDown() override { CoUninitialize(); }
+};
+
+// The download's manifest asks for no elevation: the install needs no administrator.
+TEST_F(Installer, AsksForNoAdministratorRights) {
+  HMODULE setup = LoadLibraryExW(widen(ORVANE_SETUP_EXE).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(setup, nullptr) << "cannot read " << ORVANE_SETUP_EXE;
+  HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "the installer has no manifest";
+  const char* data = static_cast<const char*>(LockResource(LoadResource(setup, found)));
+  const std::string manifest(data, SizeofResource(setup, found));
+  FreeLibrary(setup);
+  EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << manifest;
+}
+
+TEST_F(Installer, InstallsForTheUserRunsAndUninstallsLeavingNothing) {
+  const fs::path setup = widen(ORVANE_SETUP_EXE);
+  ASSERT_TRUE(fs::exists(setup)) << ORVANE_SETUP_EXE << " was not built";
+  ASSERT_FALSE(uninstall_value(L"DisplayName")) << "Orvane is already installed in this prefix";
+  const std::set<std::wstring> before = snapshot();
+
+  // The silent install Apps & features' installers and deployment tools use.
+  ASSERT_EQ(run(L"\"" + setup.wstring() + L"\" /S", std::chrono::seconds(120)), 0u);
+
+  const fs::path folder = known_folder(FOLDERID_LocalAppData) / L"Programs" / L"Orvane";
+  const fs::path exe = folder / L"orvane.exe";
+  EXPECT_EQ(file_bytes(exe), file_bytes(widen(ORVANE_PACKAGED_EXE)))
+      << "the installed program is not the one in the zip";
+  EXPECT_TRUE(fs::exists(folder / L"uninstall.exe"));
+  const fs::path link = known_folder(FOLDERID_Programs) / L"Orvane.lnk";
+  ASSERT_TRUE(fs::exists(link)) << "no Start-menu shortcut at " << narrow(link.wstring());
+  const std::wstring target = shortcut_target(link);
+  EXPECT_TRUE(fs::equivalent(target, exe)) << narrow(target);
+
+  // The entry of Apps & features.
+  EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
+  EXPECT_EQ(uninstall_value(L"DisplayVersion"), widen(ORVANE_VERSION));
+  EXPECT_EQ(uninstall_value(L"InstallLocation"), folder.wstring());
+  EXPECT_EQ(uninstall_value(L"DisplayIcon"), exe.wstring() + L",0");
+  EXPECT_EQ(uninstall_value(L"QuietUninstallString"),
+            L"\"" + (folder / L"uninstall.exe").wstring() + L"\" /S");
+  EXPECT_EQ(uninstall_number(L"NoModify"), 1u);
+  EXPECT_GT(uninstall_number(L"EstimatedSize").value_or(0), 0u);
+  const std::optional<std::wstring> uninstall = uninstall_value(L"UninstallString");
+  ASSERT_TRUE(uninstall);
+  EXPECT_EQ(*uninstall, L"\"" + (folder / L"uninstall.exe").wstring() + L"\"");
+
+  {
+    RunningProgram program{fs::path(target)};
+    ASSERT_NE(program.window(), nullptr) << "the installed program showed no window";
+    wchar_t title[128] = L"";
+    GetWindowTextW(program.window(), title, 128);
+    EXPECT_EQ(std::wstring(title).rfind(L"Orvane V1.0", 0), 0u) << narrow(title);
+
+    // While it runs, the uninstall stops before it removes anything, and says why (silently
+    // here: the message box's default answer is Cancel).
+    const std::set<std::wstring> installed = snapshot();
+    ASSERT_TRUE(run(*uninstall + L" /S", std::chrono::seconds(60)));
+    EXPECT_TRUE(wait_until([&] { return snapshot() == installed; }, std::chrono::seconds(30)))
+        << "an uninstall refused while the program runs changed files:\n"
+        << difference(installed, snapshot());
+    EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
+    EXPECT_TRUE(program.close()) << "the installed program did not end on WM_CLOSE";
+  }
+
+  // The uninstaller hands over to a copy of itself and returns at once; the copy and the
+  // folder it ran from go a moment after it ends.
+  ASSERT_TRUE(run(*uninstall + L" /S", std::chrono::seconds(60)));
+  EXPECT_TRUE(wait_until([&] { return snapshot() == before; }, std::chrono::seconds(60)))
+      << "left behind or removed by the uninstall:\n"
+      << difference(before, snapshot());
+  EXPECT_FALSE(uninstall_value(L"DisplayName")) << "the Apps & features entry is still there";
+}
+
+}  // namespace
