@@ -78,6 +78,17 @@ def verdict(ok):
     return "yes" if ok else "NO"
 
 
+def print_table(headers, rows):
+    widths = [max(len(str(r[k])) for r in rows + [headers]) for k in range(len(headers))]
+    line = "+".join("-" * (width + 2) for width in widths)
+    print(line)
+    for r in [headers] + rows:
+        print(" | ".join(str(cell).ljust(width) for cell, width in zip(r, widths)))
+        if r is headers:
+            print(line)
+    print(line)
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
     bench = os.path.join(build, "bench")
@@ -202,9 +213,6 @@ def main():
                  ms(wc["cpu_ms"]), "a spin would use 500 ms", "< 5% of the wait (25 ms)",
                  verdict(wc["cpu_ms"] < 25)))
 
-    headers = ("Measure", "Orvane", "Beside it (same run)", "Target", "Met")
-    widths = [max(len(str(r[k])) for r in rows + [headers]) for k in range(5)]
-    line = "+".join("-" * (width + 2) for width in widths)
     print()
     print(f"Machine: {machine()}")
     print(f"Load average (1, 5, 15 min): before {load_before}, after {load()}")
@@ -212,12 +220,7 @@ def main():
           f"{ms(steal_ms() - steal_before)}")
     print(f"Server: loopback ScriptedServer (tests/support) answering at once; "
           f"Qt platform offscreen")
-    print(line)
-    for r in [headers] + rows:
-        print(" | ".join(str(cell).ljust(width) for cell, width in zip(r, widths)))
-        if r is headers:
-            print(line)
-    print(line)
+    print_table(("Measure", "Orvane", "Beside it (same run)", "Target", "Met"), rows)
     for text in window_log.splitlines():
         if text.startswith("idle timer events"):
             print(text)
