@@ -7,7 +7,10 @@ if(NOT ORVANE_MAKENSIS OR NOT ORVANE_ZIP)
   message(FATAL_ERROR "makensis or zip is missing: ./dev build --windows installs nsis and zip "
                       "(or configure with -DORVANE_WINDOWS_PACKAGE=OFF)")
 endif()
-find_program(ORVANE_MINGW_STRIP NAMES ${CMAKE_STRIP} x86_64-w64-mingw32-strip REQUIRED)
+if(NOT CMAKE_STRIP)
+  message(FATAL_ERROR "no strip for the Windows build: ./dev build --windows installs "
+                      "binutils-mingw-w64-x86-64")
+endif()
 
 set(ORVANE_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/orvane-${PROJECT_VERSION}-win64.zip)
 set(ORVANE_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/orvane-${PROJECT_VERSION}-setup.exe)
@@ -27,7 +30,7 @@ add_custom_command(
     -DICON=${PROJECT_SOURCE_DIR}/assets/orvane.ico
     -DVERSION=${PROJECT_VERSION}
     -DEPOCH=${ORVANE_SOURCE_DATE_EPOCH}
-    -DSTRIP=${ORVANE_MINGW_STRIP}
+    -DSTRIP=${CMAKE_STRIP}
     -DZIP=${ORVANE_ZIP}
     -DMAKENSIS=${ORVANE_MAKENSIS}
     -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/windows-package
