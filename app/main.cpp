@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "common/responsive_wait.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
   window.start();
   // Closed during start-up: there is no loop left to run.
   if (window.is_closed()) return 0;
-  return app.exec();
+  return orvane::run_event_loop();
 }

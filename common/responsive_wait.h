@@ -14,6 +14,10 @@ bool wait_responsive(int interval = 0, int unit = 0);
 // Handles the events waiting right now, as the main loop would.
 void process_pending_events();
 
+// The program's main loop: handles events, as the waits do, until the application is told to
+// quit; returns the exit code it was given.
+int run_event_loop();
+
 // Busy pause of `ms` milliseconds that keeps handling events; <= 0 returns at once.
 void pump_events_for(int ms);
 

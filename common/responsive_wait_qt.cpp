@@ -86,6 +86,8 @@ bool wait_responsive(int interval, int unit) {
 
 void process_pending_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+int run_event_loop() { return QCoreApplication::exec(); }
+
 void pump_events_for(int ms) {
   if (ms <= 0) return;
   watch_for_quit();

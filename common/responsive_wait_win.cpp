@@ -11,6 +11,17 @@ namespace {
 
 bool g_quitting = false;
 
+// One message, as every loop of the program handles it: keyboard navigation (Tab, the arrows
+// among the radio buttons) first in a window that holds controls.
+void dispatch(MSG& message) {
+  HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
+      IsDialogMessageW(root, &message))
+    return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
 // A wait that cannot use a waitable timer still ends after its interval: a plain
 // time-out on the message wait.
 bool wait_without_timer(std::int64_t ms) {
@@ -72,14 +83,15 @@ void process_pending_events() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    // As the main loop does: keyboard navigation first in a window that holds controls.
-    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
-        IsDialogMessageW(root, &message))
-      continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    dispatch(message);
   }
+}
+
+int run_event_loop() {
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) dispatch(message);
+  return got == 0 ? static_cast<int>(message.wParam) : 0;
 }
 
 void pump_events_for(int ms) {

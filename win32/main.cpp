@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "common/responsive_wait.h"
 #include "win32/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -16,18 +17,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     orvane::win32::MainWindow window({ORVANE_API_HOST, ORVANE_WEB_HOST});
     if (!window.created()) return 1;
     window.start();
-    MSG message;
-    BOOL got;
-    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
-      // Tab, the arrows among the radio buttons: as the waits handle them too.
-      HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-      if (root != nullptr && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
-          IsDialogMessageW(root, &message))
-        continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (got == 0) code = static_cast<int>(message.wParam);
+    code = orvane::run_event_loop();
     visits_ended = window.finish_visits();
   }
   OleUninitialize();

@@ -9,6 +9,7 @@
 #include <ole2.h>
 
 #include "bench/win32/first_paint.h"
+#include "common/responsive_wait.h"
 #include "win32/main_window.h"
 
 namespace {
@@ -54,16 +55,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   EnumThreadWindows(GetCurrentThreadId(), find_main_window, reinterpret_cast<LPARAM>(&main_window));
   if (main_window == nullptr || !SetWindowSubclass(main_window, watch_paint, 1, 0)) return 1;
   window.start();
-  MSG message;
-  BOOL got;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
-    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
-        IsDialogMessageW(root, &message))
-      continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  orvane::run_event_loop();
   // The window was closed before its first paint.
   return 1;
 }

@@ -12,35 +12,24 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/win32/remote_window.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using orvane::test::win32::from_utf8;
+using orvane::test::win32::to_utf8;
+using orvane::test::win32::wait_until;
+
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvane";
-
-std::wstring widen(const char* utf8) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  std::wstring text(size > 0 ? size - 1 : 0, L'\0');
-  if (size > 1) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), size);
-  return text;
-}
-
-std::string narrow(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(size > 0 ? size - 1 : 0, '\0');
-  if (size > 1)
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 fs::path known_folder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
@@ -48,15 +37,6 @@ fs::path known_folder(REFKNOWNFOLDERID id) {
   if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) found = path;
   CoTaskMemFree(path);
   return found;
-}
-
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
 }
 
 // Every file and folder under the places an installer writes to, per user or per machine;
@@ -89,9 +69,9 @@ std::set<std::wstring> snapshot() {
 std::string difference(const std::set<std::wstring>& before, const std::set<std::wstring>& after) {
   std::string text;
   for (const auto& path : after)
-    if (!before.contains(path)) text += "  new: " + narrow(path) + "\n";
+    if (!before.contains(path)) text += "  new: " + to_utf8(path) + "\n";
   for (const auto& path : before)
-    if (!after.contains(path)) text += "  gone: " + narrow(path) + "\n";
+    if (!after.contains(path)) text += "  gone: " + to_utf8(path) + "\n";
   return text;
 }
 
@@ -184,25 +164,10 @@ class RunningProgram {
 
  private:
   HWND find_window() const {
-    struct Search {
-      DWORD process_id;
-      HWND found;
-    } search{m_process.dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(param);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          wchar_t name[64] = L"";
-          GetClassNameW(window, name, 64);
-          if (owner != s->process_id || std::wstring(name) != L"OrvaneMainWindow" ||
-              !IsWindowVisible(window))
-            return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND window : orvane::test::win32::top_level_windows(m_process.dwProcessId))
+      if (orvane::test::win32::class_name(window) == L"OrvaneMainWindow" && IsWindowVisible(window))
+        return window;
+    return nullptr;
   }
   bool closed() const { return WaitForSingleObject(m_process.hProcess, 30000) == WAIT_OBJECT_0; }
 
@@ -218,7 +183,7 @@ class Installer : public ::testing::Test {
 
 // The download's manifest asks for no elevation: the install needs no administrator.
 TEST_F(Installer, AsksForNoAdministratorRights) {
-  HMODULE setup = LoadLibraryExW(widen(ORVANE_SETUP_EXE).c_str(), nullptr,
+  HMODULE setup = LoadLibraryExW(from_utf8(ORVANE_SETUP_EXE).c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(setup, nullptr) << "cannot read " << ORVANE_SETUP_EXE;
   HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -230,7 +195,7 @@ TEST_F(Installer, AsksForNoAdministratorRights) {
 }
 
 TEST_F(Installer, InstallsForTheUserRunsAndUninstallsLeavingNothing) {
-  const fs::path setup = widen(ORVANE_SETUP_EXE);
+  const fs::path setup = from_utf8(ORVANE_SETUP_EXE);
   ASSERT_TRUE(fs::exists(setup)) << ORVANE_SETUP_EXE << " was not built";
   ASSERT_FALSE(uninstall_value(L"DisplayName")) << "Orvane is already installed in this prefix";
   const std::set<std::wstring> before = snapshot();
@@ -240,17 +205,17 @@ TEST_F(Installer, InstallsForTheUserRunsAndUninstallsLeavingNothing) {
 
   const fs::path folder = known_folder(FOLDERID_LocalAppData) / L"Programs" / L"Orvane";
   const fs::path exe = folder / L"orvane.exe";
-  EXPECT_EQ(file_bytes(exe), file_bytes(widen(ORVANE_PACKAGED_EXE)))
+  EXPECT_EQ(file_bytes(exe), file_bytes(from_utf8(ORVANE_PACKAGED_EXE)))
       << "the installed program is not the one in the zip";
   EXPECT_TRUE(fs::exists(folder / L"uninstall.exe"));
   const fs::path link = known_folder(FOLDERID_Programs) / L"Orvane.lnk";
-  ASSERT_TRUE(fs::exists(link)) << "no Start-menu shortcut at " << narrow(link.wstring());
+  ASSERT_TRUE(fs::exists(link)) << "no Start-menu shortcut at " << to_utf8(link.wstring());
   const std::wstring target = shortcut_target(link);
-  EXPECT_TRUE(fs::equivalent(target, exe)) << narrow(target);
+  EXPECT_TRUE(fs::equivalent(target, exe)) << to_utf8(target);
 
   // The entry of Apps & features.
   EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
-  EXPECT_EQ(uninstall_value(L"DisplayVersion"), widen(ORVANE_VERSION));
+  EXPECT_EQ(uninstall_value(L"DisplayVersion"), from_utf8(ORVANE_VERSION));
   EXPECT_EQ(uninstall_value(L"InstallLocation"), folder.wstring());
   EXPECT_EQ(uninstall_value(L"DisplayIcon"), exe.wstring() + L",0");
   EXPECT_EQ(uninstall_value(L"QuietUninstallString"),
@@ -266,7 +231,7 @@ TEST_F(Installer, InstallsForTheUserRunsAndUninstallsLeavingNothing) {
     ASSERT_NE(program.window(), nullptr) << "the installed program showed no window";
     wchar_t title[128] = L"";
     GetWindowTextW(program.window(), title, 128);
-    EXPECT_EQ(std::wstring(title).rfind(L"Orvane V1.0", 0), 0u) << narrow(title);
+    EXPECT_EQ(std::wstring(title).rfind(L"Orvane V1.0", 0), 0u) << to_utf8(title);
 
     // While it runs, the uninstall stops before it removes anything, and says why (silently
     // here: the message box's default answer is Cancel).
