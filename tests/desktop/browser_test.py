@@ -103,6 +103,10 @@ class DefaultBrowser(unittest.TestCase):
             "PATH": stand_ins + os.pathsep + self.session.env["PATH"]})
         self.addCleanup(program.end)
         app = ds.application(program)
+        # Clicks go where the window is once its start-up has ended (the notice is up): a
+        # loaded machine once placed the first click before the window had its place.
+        ds.wait_until(lambda: any(n.name.startswith("公告") for n in ds.descendants(app)
+                                  if ds.role_of(n) == "label"), "the start-up's notice")
         for name, address in LINKS:
             with self.subTest(link=name):
                 link = ds.find_named(app, name, "link")
