@@ -9,6 +9,9 @@
 #include "app/main_window.h"
 #include "app/picture_box.h"
 #include "app/picture_button.h"
+#include "app/widget_window.h"
+#include "behaviour/window_definition.h"
+#include "common/codepage.h"
 
 namespace orvane {
 
@@ -123,45 +126,15 @@ QAccessibleInterface* drawn_control_interface(const QString&, QObject* object) {
   return nullptr;
 }
 
-struct ControlText {
-  const char* object_name;
-  const char* name;
-  const char* description;
-};
-
-// Controls whose kind gives no name of its own (buttons, links and radio buttons are
-// named by their captions).
-constexpr ControlText kControlTexts[] = {
-    {"图形按钮_搜索", "搜索", "按关键字搜索分享"},
-    {"图形按钮_最小化", "最小化", ""},
-    {"图形按钮_关闭", "关闭", ""},
-    {"图形按钮1", "Vellix 横幅", "Vellix 标志、网盘资源神奇搜索引擎的标语和城市剪影"},
-    {"关键字搜索框", "搜索关键字", "输入 2 到 50 字节的关键字，按回车搜索"},
-    {"超级列表框_内容", "搜索结果", "双击一行，在浏览器中打开分享页面"},
-    {"标签_公告", "公告", ""},
-    {"图片框", "搜索提示", "搜索的进度或结果提示"},
-    {"图片框_检查分享", "检查进度", "分享状态检查的进度"},
-};
-
-struct PictureText {
-  const char* asset;
-  const char* description;
-};
-
-constexpr PictureText kPictureTexts[] = {
-    {"connection_problem.jpg",
-     "连接出现问题：可能是您的网络问题、Vellix 网站故障，或程序版本过旧需要升级"},
-    {"nothing_found.jpg",
-     "没有找到相关结果：请检查关键字是否有误、太短或太长，或换用更准确、更简单的关键字"},
-    {"loading.gif", "正在加载搜索结果"},
-    {"checking.gif", "正在检查分享状态"},
-};
+QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
 }  // namespace
 
 QString picture_description(const QString& asset_name) {
-  for (const PictureText& picture : kPictureTexts) {
-    if (asset_name == QLatin1String(picture.asset)) return QString::fromUtf8(picture.description);
+  for (Picture picture :
+       {Picture::ConnectionProblem, Picture::NothingFound, Picture::Loading, Picture::Checking}) {
+    if (asset_name == QLatin1String(picture_asset(picture)))
+      return qt_text(orvane::picture_description(picture));
   }
   return {};
 }
@@ -175,11 +148,12 @@ void install_accessibility() {
 }
 
 void describe_controls(MainWindow& window) {
-  for (const ControlText& text : kControlTexts) {
-    auto* control = window.findChild<QWidget*>(QString::fromUtf8(text.object_name));
+  for (const ControlDefinition& definition : window_controls()) {
+    if (definition.accessible_name.empty()) continue;
+    auto* control = window.findChild<QWidget*>(qt_text(definition.name));
     if (control == nullptr) continue;
-    control->setAccessibleName(QString::fromUtf8(text.name));
-    control->setAccessibleDescription(QString::fromUtf8(text.description));
+    control->setAccessibleName(qt_text(definition.accessible_name));
+    control->setAccessibleDescription(qt_text(definition.accessible_description));
   }
 }
 

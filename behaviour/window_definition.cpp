@@ -34,12 +34,18 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .name = "\xCD\xBC\xC6\xAC\xBF\xF2_\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED",  // 图片框_检查分享
      .kind = ControlKind::PictureBox,
      .left = 593, .top = 131, .width = 24, .height = 24,
-     .visible = false, .enabled = true, .tab_stop = false},
+     .visible = false, .enabled = true, .tab_stop = false,
+     .accessible_name = "\xBC\xEC\xB2\xE9\xBD\xF8\xB6\xC8",  // 检查进度
+     .accessible_description =
+         "\xB7\xD6\xCF\xED\xD7\xB4\xCC\xAC\xBC\xEC\xB2\xE9\xB5\xC4\xBD\xF8\xB6\xC8"},  // 分享状态检查的进度
     {.id = Control::MessagePicture,
      .name = "\xCD\xBC\xC6\xAC\xBF\xF2",  // 图片框
      .kind = ControlKind::PictureBox,
      .left = 156, .top = 213, .width = 537, .height = 227,
-     .visible = false, .enabled = false, .tab_stop = false},
+     .visible = false, .enabled = false, .tab_stop = false,
+     .accessible_name = "\xCB\xD1\xCB\xF7\xCC\xE1\xCA\xBE",  // 搜索提示
+     .accessible_description =
+         "\xCB\xD1\xCB\xF7\xB5\xC4\xBD\xF8\xB6\xC8\xBB\xF2\xBD\xE1\xB9\xFB\xCC\xE1\xCA\xBE"},  // 搜索的进度或结果提示
     {.id = Control::UpgradeLink,
      .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2_\xC2\xED\xC9\xCF\xC9\xFD\xBC\xB6",  // 超级链接框_马上升级
      .kind = ControlKind::HyperLink,
@@ -91,18 +97,25 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .visible = true, .enabled = true, .tab_stop = true,
      .font = FontDefinition{.face = kYaHei, .height = 14, .weight = 400},
      .text_color = kBlack,
-     .background = kWhite},
+     .background = kWhite,
+     .accessible_name = "\xCB\xD1\xCB\xF7\xBD\xE1\xB9\xFB",  // 搜索结果
+     .accessible_description =
+         "\xCB\xAB\xBB\xF7\xD2\xBB\xD0\xD0\xA3\xAC\xD4\xDA\xE4\xAF\xC0\xC0\xC6\xF7\xD6\xD0\xB4\xF2\xBF\xAA\xB7\xD6\xCF\xED\xD2\xB3\xC3\xE6"},  // 双击一行，在浏览器中打开分享页面
     {.id = Control::Announcement,
      .name = "\xB1\xEA\xC7\xA9_\xB9\xAB\xB8\xE6",  // 标签_公告
      .kind = ControlKind::Label,
      .left = 509, .top = 87, .width = 333, .height = 35,
      .visible = true, .enabled = true, .tab_stop = false,
-     .text_color = kBlack},
+     .text_color = kBlack,
+     .accessible_name = "\xB9\xAB\xB8\xE6"},  // 公告
     {.id = Control::SearchButton,
      .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xCB\xD1\xCB\xF7",  // 图形按钮_搜索
      .kind = ControlKind::PictureButton,
      .left = 404, .top = 86, .width = 91, .height = 35,
-     .visible = true, .enabled = true, .tab_stop = false},
+     .visible = true, .enabled = true, .tab_stop = false,
+     .accessible_name = "\xCB\xD1\xCB\xF7",  // 搜索
+     .accessible_description =
+         "\xB0\xB4\xB9\xD8\xBC\xFC\xD7\xD6\xCB\xD1\xCB\xF7\xB7\xD6\xCF\xED"},  // 按关键字搜索分享
     {.id = Control::KeywordBox,
      .name = "\xB9\xD8\xBC\xFC\xD7\xD6\xCB\xD1\xCB\xF7\xBF\xF2",  // 关键字搜索框
      .kind = ControlKind::EditBox,
@@ -111,7 +124,10 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .caption = "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6",  // 请输入关键字
      .font = FontDefinition{.face = kYaHei, .height = 19, .weight = 400},
      .text_color = kBlack,
-     .background = Rgb{236, 236, 236}},
+     .background = Rgb{236, 236, 236},
+     .accessible_name = "\xCB\xD1\xCB\xF7\xB9\xD8\xBC\xFC\xD7\xD6",  // 搜索关键字
+     .accessible_description =
+         "\xCA\xE4\xC8\xEB 2 \xB5\xBD 50 \xD7\xD6\xBD\xDA\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xA3\xAC\xB0\xB4\xBB\xD8\xB3\xB5\xCB\xD1\xCB\xF7"},  // 输入 2 到 50 字节的关键字，按回车搜索
     {.id = Control::FeedbackLink,
      .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2" "2",  // 超级链接框2
      .kind = ControlKind::HyperLink,
@@ -130,17 +146,22 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xB9\xD8\xB1\xD5",  // 图形按钮_关闭
      .kind = ControlKind::PictureButton,
      .left = 813, .top = -1, .width = 35, .height = 24,
-     .visible = true, .enabled = true, .tab_stop = false},
+     .visible = true, .enabled = true, .tab_stop = false,
+     .accessible_name = "\xB9\xD8\xB1\xD5"},  // 关闭
     {.id = Control::MinimizeButton,
      .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xD7\xEE\xD0\xA1\xBB\xAF",  // 图形按钮_最小化
      .kind = ControlKind::PictureButton,
      .left = 779, .top = 0, .width = 35, .height = 24,
-     .visible = true, .enabled = true, .tab_stop = false},
+     .visible = true, .enabled = true, .tab_stop = false,
+     .accessible_name = "\xD7\xEE\xD0\xA1\xBB\xAF"},  // 最小化
     {.id = Control::Banner,
      .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5" "1",  // 图形按钮1
      .kind = ControlKind::PictureButton,
      .left = 2, .top = -2, .width = 846, .height = 80,
-     .visible = true, .enabled = false, .tab_stop = false},
+     .visible = true, .enabled = false, .tab_stop = false,
+     .accessible_name = "Vellix \xBA\xE1\xB7\xF9",  // Vellix 横幅
+     .accessible_description =
+         "Vellix \xB1\xEA\xD6\xBE\xA1\xA2\xCD\xF8\xC5\xCC\xD7\xCA\xD4\xB4\xC9\xF1\xC6\xE6\xCB\xD1\xCB\xF7\xD2\xFD\xC7\xE6\xB5\xC4\xB1\xEA\xD3\xEF\xBA\xCD\xB3\xC7\xCA\xD0\xBC\xF4\xD3\xB0"},  // Vellix 标志、网盘资源神奇搜索引擎的标语和城市剪影
 }};
 // clang-format on
 
@@ -174,5 +195,23 @@ const ControlDefinition& control_definition(Control id) {
 }
 
 std::span<const ColumnDefinition> results_columns() { return kColumns; }
+
+std::string_view picture_description(Picture picture) {
+  switch (picture) {
+    case Picture::ConnectionProblem:
+      // 连接出现问题：可能是您的网络问题、Vellix 网站故障，或程序版本过旧需要升级
+      return "\xC1\xAC\xBD\xD3\xB3\xF6\xCF\xD6\xCE\xCA\xCC\xE2\xA3\xBA\xBF\xC9\xC4\xDC\xCA\xC7\xC4\xFA\xB5\xC4\xCD\xF8\xC2\xE7\xCE\xCA\xCC\xE2\xA1\xA2Vellix \xCD\xF8\xD5\xBE\xB9\xCA\xD5\xCF\xA3\xAC\xBB\xF2\xB3\xCC\xD0\xF2\xB0\xE6\xB1\xBE\xB9\xFD\xBE\xC9\xD0\xE8\xD2\xAA\xC9\xFD\xBC\xB6";
+    case Picture::NothingFound:
+      // 没有找到相关结果：请检查关键字是否有误、太短或太长，或换用更准确、更简单的关键字
+      return "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\xCF\xE0\xB9\xD8\xBD\xE1\xB9\xFB\xA3\xBA\xC7\xEB\xBC\xEC\xB2\xE9\xB9\xD8\xBC\xFC\xD7\xD6\xCA\xC7\xB7\xF1\xD3\xD0\xCE\xF3\xA1\xA2\xCC\xAB\xB6\xCC\xBB\xF2\xCC\xAB\xB3\xA4\xA3\xAC\xBB\xF2\xBB\xBB\xD3\xC3\xB8\xFC\xD7\xBC\xC8\xB7\xA1\xA2\xB8\xFC\xBC\xF2\xB5\xA5\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6";
+    case Picture::Loading:
+      // 正在加载搜索结果
+      return "\xD5\xFD\xD4\xDA\xBC\xD3\xD4\xD8\xCB\xD1\xCB\xF7\xBD\xE1\xB9\xFB";
+    case Picture::Checking:
+      // 正在检查分享状态
+      return "\xD5\xFD\xD4\xDA\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED\xD7\xB4\xCC\xAC";
+  }
+  return {};
+}
 
 }  // namespace orvane

@@ -78,6 +78,9 @@ struct ControlDefinition {
   std::optional<Rgb> background;       // none: the button-face colour
   std::optional<LinkDefinition> link;  // hyperlinks only
   bool selected = false;               // radio buttons
+  // For screen readers: a name where the caption gives none, and what the control is for.
+  std::string_view accessible_name;
+  std::string_view accessible_description;
 };
 
 // A column of the results list.
@@ -102,5 +105,8 @@ const ControlDefinition& control_definition(Control id);
 // The results list's columns, from 0: type, title, size, views, downloads, status and the
 // zero-wide share id.
 std::span<const ColumnDefinition> results_columns();
+
+// What a picture of the behaviour shows, in words for screen readers.
+std::string_view picture_description(Picture picture);
 
 }  // namespace orvane
