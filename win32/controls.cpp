@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include "common/browser.h"
+#include "win32/scale.h"
 #include "win32/text.h"
 
 namespace orvane::win32 {
@@ -66,6 +67,13 @@ LRESULT set_text_and_redraw(HWND window, WPARAM wparam, LPARAM lparam) {
   return result;
 }
 
+// WM_SETFONT as standard controls take it: the font for the caption, drawn with it at once
+// when lParam says so.
+void set_font(HWND window, HFONT& kept, WPARAM wparam, LPARAM lparam) {
+  kept = reinterpret_cast<HFONT>(wparam);
+  if (LOWORD(lparam) != 0) InvalidateRect(window, nullptr, TRUE);
+}
+
 // ---- label
 
 LRESULT CALLBACK label_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -75,6 +83,11 @@ LRESULT CALLBACK label_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return HTTRANSPARENT;  // a press moves the window
     case WM_SETTEXT:
       return set_text_and_redraw(window, wparam, lparam);
+    case WM_SETFONT:
+      if (state != nullptr) set_font(window, state->font, wparam, lparam);
+      return 0;
+    case WM_GETFONT:
+      return state != nullptr ? reinterpret_cast<LRESULT>(state->font) : 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -143,6 +156,11 @@ LRESULT CALLBACK link_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_SETTEXT:
       return set_text_and_redraw(window, wparam, lparam);
+    case WM_SETFONT:
+      set_font(window, state->font, wparam, lparam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(state->font);
     case WM_SETCURSOR:
       SetCursor(LoadCursorW(nullptr, IDC_HAND));
       return TRUE;
@@ -274,7 +292,7 @@ LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, L
       if (state->look == Look::Hover && state->hover) picture = state->hover.get();
       if (state->look == Look::Pressed && state->pressed) picture = state->pressed.get();
       if (picture != nullptr && !picture->frames.empty()) {
-        const int dpi = screen_dpi();
+        const int dpi = window_dpi(window);
         draw_bitmap(dc, picture->frames.front().bitmap, picture->width, picture->height, 0, 0,
                     picture->device_width(dpi), picture->device_height(dpi));
       }
@@ -301,7 +319,7 @@ void paint_box(HWND window, HDC dc, const PictureBoxState& state) {
   fill_face(dc, area);
   const Picture* picture = state.picture.get();
   if (picture == nullptr || state.frame >= picture->frames.size()) return;
-  const int dpi = screen_dpi();
+  const int dpi = window_dpi(window);
   int width = picture->device_width(dpi);
   int height = picture->device_height(dpi);
   int left = 0, top = 0;
@@ -393,6 +411,13 @@ void set_link_address(HWND link, const std::string& address) {
   if (auto* state = state_of<LinkState>(link)) {
     state->address = address;
     InvalidateRect(link, nullptr, TRUE);
+  }
+}
+
+void set_button_pictures(HWND button, const PictureButtonSetup& pictures) {
+  if (auto* state = state_of<PictureButtonState>(button)) {
+    static_cast<PictureButtonSetup&>(*state) = pictures;
+    InvalidateRect(button, nullptr, FALSE);
   }
 }
 

@@ -11,7 +11,8 @@
 // Each is a child window whose text is its caption. A picture button tells its parent of a
 // click with WM_COMMAND/BN_CLICKED and of every mouse move with kPictureButtonMouseMove.
 // Each class takes its Setup as the creation parameter (lpParam of CreateWindowExW) and
-// keeps a copy.
+// keeps a copy. Labels and links take their font by WM_SETFONT too; the pictures are drawn
+// at the scale of the window they are in (window_dpi).
 
 namespace orvane::win32 {
 
@@ -46,6 +47,7 @@ struct PictureButtonSetup {
   std::shared_ptr<const Picture> hover;
   std::shared_ptr<const Picture> pressed;
 };
+void set_button_pictures(HWND button, const PictureButtonSetup& pictures);
 
 struct PictureBoxSetup {
   bool centred = false;  // else at its natural size at the top-left corner

@@ -24,45 +24,6 @@ COLORREF colorref(Rgb color) { return RGB(color.red, color.green, color.blue); }
 
 int control_id(Control id) { return kFirstControlId + static_cast<int>(id); }
 
-Asset picture_asset(orvane::Picture picture) {
-  switch (picture) {
-    case orvane::Picture::ConnectionProblem:
-      return Asset::ConnectionProblem;
-    case orvane::Picture::NothingFound:
-      return Asset::NothingFound;
-    case orvane::Picture::Loading:
-      return Asset::Loading;
-    case orvane::Picture::Checking:
-      return Asset::Checking;
-  }
-  return Asset::ConnectionProblem;
-}
-
-// The accessible name of a picture button, as screen readers and tests find it.
-std::wstring picture_button_text(Control id) {
-  switch (id) {
-    case Control::SearchButton:
-      return L"搜索";
-    case Control::MinimizeButton:
-      return L"最小化";
-    case Control::CloseButton:
-      return L"关闭";
-    default:
-      return L"Vellix 横幅";
-  }
-}
-
-HFONT make_font(const FontDefinition& stored) {
-  LOGFONTW font{};
-  font.lfHeight = -scaled(stored.height);  // character height, not cell height
-  font.lfWeight = stored.weight;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = PROOF_QUALITY;
-  const std::wstring face = to_wide(stored.face);
-  lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
-  return CreateFontIndirectW(&font);
-}
-
 std::wstring main_caption(const std::string& web_host) {
   std::string site = web_host;
   if (site.rfind("http://", 0) == 0) site.erase(0, 7);
@@ -73,7 +34,13 @@ std::wstring main_caption(const std::string& web_host) {
 
 MainWindow::MainWindow(Endpoints endpoints) : m_program{*this, std::move(endpoints)} {
   m_keyword_brush = CreateSolidBrush(colorref(*control_definition(Control::KeywordBox).background));
-  m_background = load_picture(Asset::Background);
+  m_dpi = screen_dpi();
+  m_fonts = std::make_unique<WindowFonts>(m_dpi);
+  m_background = load_picture(Asset::Background, m_dpi);
+  const ControlDefinition& message = control_definition(Control::MessagePicture);
+  m_message_size = {message.width, message.height};
+  for (std::size_t column = 0; column < m_column_widths.size(); ++column)
+    m_column_widths[column] = results_columns()[column].width;
   create_window();
   if (m_window != nullptr) create_controls();
 }
@@ -81,8 +48,6 @@ MainWindow::MainWindow(Endpoints endpoints) : m_program{*this, std::move(endpoin
 MainWindow::~MainWindow() {
   if (m_window != nullptr && IsWindow(m_window)) DestroyWindow(m_window);
   if (m_tip != nullptr && IsWindow(m_tip)) DestroyWindow(m_tip);
-  for (HFONT font : {m_keyword_font, m_list_font, m_link_font})
-    if (font != nullptr) DeleteObject(font);
   if (m_keyword_brush != nullptr) DeleteObject(m_keyword_brush);
 }
 
@@ -104,8 +69,8 @@ void MainWindow::create_window() {
   RegisterClassExW(&window_class);
 
   const WindowDefinition& def = main_window_definition();
-  const int width = scaled(def.width);
-  const int height = scaled(def.height);
+  const int width = scaled(def.width, m_dpi);
+  const int height = scaled(def.height, m_dpi);
   // Centred on the primary screen, whose top-left corner is (0, 0).
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
@@ -119,15 +84,6 @@ void MainWindow::create_window() {
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
     SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
   }
-}
-
-HFONT MainWindow::font_for(const ControlDefinition& def) {
-  if (!def.font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  HFONT font = make_font(*def.font);
-  if (def.id == Control::KeywordBox) m_keyword_font = font;
-  if (def.id == Control::ResultsList) m_list_font = font;
-  if (def.id == Control::UpgradeLink) m_link_font = font;
-  return font;
 }
 
 void MainWindow::create_controls() {
@@ -149,13 +105,13 @@ HWND MainWindow::create_control(const ControlDefinition& def, int index) {
   if (def.tab_stop) style |= WS_TABSTOP;
   DWORD ex_style = 0;
   const wchar_t* window_class = nullptr;
-  std::wstring text = to_wide(def.caption);
+  std::wstring text = Accessibility::window_text(def);
   const void* setup = nullptr;
   LabelSetup label;
   LinkSetup link;
   PictureButtonSetup button;
   PictureBoxSetup box;
-  HFONT font = font_for(def);
+  HFONT font = m_fonts->for_control(def);
   switch (def.kind) {
     case ControlKind::WebView:
       return nullptr;
@@ -194,25 +150,7 @@ HWND MainWindow::create_control(const ControlDefinition& def, int index) {
       break;
     case ControlKind::PictureButton:
       window_class = kPictureButtonClass;
-      text = picture_button_text(def.id);
-      switch (def.id) {
-        case Control::SearchButton:
-          button = {load_picture(Asset::Search), load_picture(Asset::SearchHover), nullptr};
-          break;
-        case Control::CloseButton: {
-          auto hover = load_picture(Asset::CloseHover);
-          button = {load_picture(Asset::Close), hover, hover};
-          break;
-        }
-        case Control::MinimizeButton: {
-          auto hover = load_picture(Asset::MinimizeHover);
-          button = {load_picture(Asset::Minimize), hover, hover};
-          break;
-        }
-        default:
-          button = {load_picture(Asset::Banner), nullptr, nullptr};
-          break;
-      }
+      button = button_pictures(def.id);
       setup = &button;
       break;
     case ControlKind::EditBox:
@@ -220,14 +158,24 @@ HWND MainWindow::create_control(const ControlDefinition& def, int index) {
       style |= ES_LEFT | ES_AUTOHSCROLL | ES_LOWERCASE | WS_BORDER;
       break;
   }
-  HWND created =
-      CreateWindowExW(ex_style, window_class, text.c_str(), style, scaled(def.left),
-                      scaled(def.top), scaled(def.width), scaled(def.height), m_window,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
-                      instance, const_cast<void*>(setup));
+  const RECT place = control_rect(def);
+  if (def.kind == ControlKind::EditBox) {
+    // Just above the box in the stacking, where the standard proxy looks for an edit's name.
+    m_keyword_label = CreateWindowExW(0, WC_STATICW, to_wide(def.accessible_name).c_str(),
+                                      WS_CHILD | SS_LEFT, place.left, place.top, 0, 0, m_window,
+                                      nullptr, instance, nullptr);
+  }
+  HWND created = CreateWindowExW(
+      ex_style, window_class, text.c_str(), style, place.left, place.top, place.right - place.left,
+      place.bottom - place.top, m_window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), instance,
+      const_cast<void*>(setup));
   if (created == nullptr) return nullptr;
-  if (def.kind != ControlKind::Label && def.kind != ControlKind::HyperLink)
-    SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  m_accessibility.describe(created, def);
+  if (def.kind == ControlKind::HyperLink && !link.address.empty())
+    m_accessibility.describe_link(created, link.address);
+  if (def.id == Control::CheckButton) m_accessibility.make_live(created);
   if (def.kind == ControlKind::ReportList) {
     const COLORREF white = colorref(def.background.value_or(Rgb{255, 255, 255}));
     SendMessageW(created, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -240,7 +188,7 @@ HWND MainWindow::create_control(const ControlDefinition& def, int index) {
       LVCOLUMNW item{};
       item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
       item.fmt = LVCFMT_LEFT;
-      item.cx = scaled(definition.width);
+      item.cx = scaled(definition.width, m_dpi);
       item.pszText = title.data();
       item.iSubItem = column;
       SendMessageW(created, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
@@ -268,6 +216,7 @@ LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wpara
     auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->m_window = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    set_window_dpi(window, self->m_dpi);
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -332,12 +281,18 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_DESTROY:
+      for (HWND child : m_controls) m_accessibility.forget(child);
+      m_accessibility.forget(m_keyword_label);
       // Handlers still inside a wait see closed() once it returns, and stop.
       m_closed = true;
       quit_all_waits();
       PostQuitMessage(0);
       return 0;
+    case WM_DPICHANGED:
+      on_dpi_changed(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_NCDESTROY:
+      clear_window_dpi(m_window);
       SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
       break;
     default:
@@ -381,12 +336,16 @@ LRESULT CALLBACK MainWindow::keyword_proc(HWND box, UINT message, WPARAM wparam,
   auto* self = reinterpret_cast<MainWindow*>(data);
   switch (message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // Enter searches whatever the modifiers; with Alt it comes as a system key. Every
+      // other system key (Alt alone, Alt+F4) goes on to the system.
       if (wparam == VK_RETURN) {
         search_from_keyword_box(self->m_program);
         return 0;
       }
       break;
     case WM_CHAR:
+    case WM_SYSCHAR:
       if (wparam == L'\r' || wparam == L'\n') return 0;  // no beep for the Enter of a search
       break;
     case WM_GETDLGCODE:
@@ -416,6 +375,7 @@ void MainWindow::register_tip(HWND button, const wchar_t* text) {
                             GetModuleHandleW(nullptr), nullptr);
     if (m_tip == nullptr) return;
     SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, 32767);  // one line
+    SendMessageW(m_tip, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts->tip()), FALSE);
   }
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
@@ -487,8 +447,9 @@ int MainWindow::selected_row() const {
 }
 
 void MainWindow::set_status_column_width(int width) {
+  m_column_widths[kStatusColumn] = width;
   SendMessageW(control(Control::ResultsList), LVM_SETCOLUMNWIDTH, kStatusColumn,
-               MAKELPARAM(scaled(width), 0));
+               MAKELPARAM(scaled(width, m_dpi), 0));
 }
 
 std::string MainWindow::keyword_text() const {
@@ -523,12 +484,16 @@ void MainWindow::set_message_picture_visible(bool visible) {
 }
 
 void MainWindow::set_message_picture(orvane::Picture picture) {
-  set_box_picture(control(Control::MessagePicture), load_picture(picture_asset(picture)));
+  m_message_picture = picture;
+  set_box_picture(control(Control::MessagePicture), box_picture(picture));
+  m_accessibility.describe_picture(control(Control::MessagePicture),
+                                   control_definition(Control::MessagePicture), picture);
 }
 
 void MainWindow::set_message_picture_size(int width, int height) {
-  SetWindowPos(control(Control::MessagePicture), nullptr, 0, 0, scaled(width), scaled(height),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_message_size = {width, height};
+  SetWindowPos(control(Control::MessagePicture), nullptr, 0, 0, scaled(width, m_dpi),
+               scaled(height, m_dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::set_check_enabled(bool enabled) {
@@ -538,6 +503,7 @@ void MainWindow::set_check_enabled(bool enabled) {
 void MainWindow::set_check_caption(const std::string& caption) {
   SetWindowTextW(control(Control::CheckButton), to_wide(caption).c_str());
   UpdateWindow(control(Control::CheckButton));
+  m_accessibility.announce(control(Control::CheckButton));
 }
 
 void MainWindow::set_check_picture_visible(bool visible) {
@@ -545,7 +511,10 @@ void MainWindow::set_check_picture_visible(bool visible) {
 }
 
 void MainWindow::set_check_picture(orvane::Picture picture) {
-  set_box_picture(control(Control::CheckPicture), load_picture(picture_asset(picture)));
+  m_check_picture = picture;
+  set_box_picture(control(Control::CheckPicture), box_picture(picture));
+  m_accessibility.describe_picture(control(Control::CheckPicture),
+                                   control_definition(Control::CheckPicture), picture);
 }
 
 void MainWindow::set_upgrade_link_visible(bool visible) {
@@ -554,6 +523,7 @@ void MainWindow::set_upgrade_link_visible(bool visible) {
 
 void MainWindow::set_upgrade_link_address(const std::string& address) {
   set_link_address(control(Control::UpgradeLink), address);
+  m_accessibility.describe_link(control(Control::UpgradeLink), address);
 }
 
 void MainWindow::set_announcement_caption(const std::string& caption) {

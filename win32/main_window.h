@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -9,7 +10,10 @@
 #include "behaviour/program.h"
 #include "behaviour/window.h"
 #include "behaviour/window_definition.h"
+#include "win32/accessibility.h"
+#include "win32/controls.h"
 #include "win32/pictures.h"
+#include "win32/scale.h"
 #include "win32/stats_visit.h"
 
 namespace orvane::win32 {
@@ -72,23 +76,34 @@ class MainWindow final : public Window {
   void create_window();
   void create_controls();
   HWND create_control(const ControlDefinition& def, int index);
-  HFONT font_for(const ControlDefinition& def);
   void on_command(int id, int code);
   void register_tip(HWND button, const wchar_t* text);
   void paint();
   HWND control(Control id) const { return m_controls[static_cast<std::size_t>(id)]; }
 
+  // The scale (main_window_scale.cpp): everything of the window at m_dpi.
+  void on_dpi_changed(int dpi, const RECT& suggested);
+  RECT control_rect(const ControlDefinition& def) const;
+  PictureButtonSetup button_pictures(Control id) const;
+  std::shared_ptr<const win32::Picture> box_picture(orvane::Picture picture) const;
+
   Program m_program;
   HWND m_window = nullptr;
   std::array<HWND, 18> m_controls{};
   HWND m_tip = nullptr;
+  HWND m_keyword_label = nullptr;  // names the keyword box for screen readers; never shown
   HWND m_focus = nullptr;  // the control with the focus when the window was last left
-  HFONT m_keyword_font = nullptr;
-  HFONT m_list_font = nullptr;
-  HFONT m_link_font = nullptr;
   HBRUSH m_keyword_brush = nullptr;
+  int m_dpi = kLogicalDpi;
+  std::unique_ptr<WindowFonts> m_fonts;
+  // What the behaviour set, in logical pixels, to be shown again at another scale.
+  std::optional<orvane::Picture> m_message_picture;
+  std::optional<orvane::Picture> m_check_picture;
+  SIZE m_message_size{};
+  std::array<int, 7> m_column_widths{};
   std::shared_ptr<const win32::Picture> m_background;
   StatsVisits m_visits;
+  Accessibility m_accessibility;
   bool m_closed = false;
 };
 

@@ -209,10 +209,8 @@ int screen_dpi() {
   return dpi;
 }
 
-int scaled(int logical) { return MulDiv(logical, screen_dpi(), 96); }
-
-std::shared_ptr<const Picture> load_picture(Asset asset) {
-  const int density = screen_dpi() >= 144 ? 2 : 1;
+std::shared_ptr<const Picture> load_picture(Asset asset, int dpi) {
+  const int density = dpi >= 144 ? 2 : 1;
   const int id = ORVANE_PICTURES + 2 * static_cast<int>(asset) + (density - 1);
   return decode(resource_bytes(id), density);
 }

@@ -47,14 +47,12 @@ class Picture {
   int device_height(int dpi) const;
 };
 
-// The screen's pixels per inch, read once (96 is 100 %).
+// The screen's pixels per inch at start-up, read once (96 is 100 %).
 int screen_dpi();
-// Logical pixels to the screen's.
-int scaled(int logical);
 
-// The asset's picture for the screen's scale (the @2x file from 150 %); null when it
-// cannot be decoded. COM must be initialised on the calling thread.
-std::shared_ptr<const Picture> load_picture(Asset asset);
+// The asset's picture for a scale of `dpi` (the @2x file from 150 %); null when it cannot be
+// decoded. COM must be initialised on the calling thread.
+std::shared_ptr<const Picture> load_picture(Asset asset, int dpi);
 
 // Draws `bitmap` (of `source_width` x `source_height`) into the rectangle given.
 void draw_bitmap(HDC dc, HBITMAP bitmap, int source_width, int source_height, int left, int top,

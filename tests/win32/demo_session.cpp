@@ -191,6 +191,32 @@ std::wstring describe(RECT rect) {
   return failure;
 }
 
+RECT DemoProcess::suggested_rect(int dpi) const {
+  const WindowDefinition& window = main_window_definition();
+  const int width = MulDiv(window.width, dpi, 96), height = MulDiv(window.height, dpi, 96);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+::testing::AssertionResult DemoProcess::change_dpi(int dpi) {
+  // Wine never sends WM_DPICHANGED, and its lParam points to a RECT in the receiver's own
+  // memory, which no message carries across processes. So the rectangle is written into the
+  // program's memory, and the message goes to the window procedure as Windows sends it.
+  const RECT suggested = suggested_rect(dpi);
+  RemoteBuffer rect(process(), sizeof suggested);
+  if (!rect.write(&suggested, sizeof suggested))
+    return ::testing::AssertionFailure() << "cannot write the rectangle into the program";
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(m_window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                           reinterpret_cast<LPARAM>(rect.address()), SMTO_ABORTIFHUNG, 15000,
+                           &result))
+    return ::testing::AssertionFailure() << "the window did not take WM_DPICHANGED for " << dpi
+                                         << " dpi: error " << GetLastError();
+  m_dpi = dpi;
+  return ::testing::AssertionSuccess();
+}
+
 DemoProcess::~DemoProcess() {
   if (!m_info.hProcess) return;
   if (WaitForSingleObject(process(), 0) != WAIT_OBJECT_0) {

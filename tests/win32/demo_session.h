@@ -80,6 +80,11 @@ class DemoProcess {
   HWND control(Control id) const { return m_controls.at(id); }
   RemoteList list() const { return RemoteList(control(Control::ResultsList), process()); }
 
+  // The window moved to a screen at `dpi`, as Windows tells it: WM_DPICHANGED with the
+  // rectangle suggested there (the window's size at that scale, centred on the screen).
+  ::testing::AssertionResult change_dpi(int dpi);
+  RECT suggested_rect(int dpi) const;
+
   // Waits for the process to end; true when it has.
   bool wait_for_exit(Millis timeout) const;
   // The program's visible message boxes and tooltip windows.

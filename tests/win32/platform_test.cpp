@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -180,19 +181,25 @@ struct PictureCase {
 
 class PictureDecoding : public Pictures, public testing::WithParamInterface<PictureCase> {};
 
-TEST_P(PictureDecoding, HasItsSizeFramesAndDelays) {
+// The scale asked for picks the file, whatever the screen's: the @2x one from 150 %, the
+// same size on the screen.
+TEST_P(PictureDecoding, HasItsSizeFramesAndDelaysAtEveryScale) {
   const PictureCase& c = GetParam();
-  ASSERT_EQ(orvane::win32::screen_dpi(), 96) << "the 1x files are for a screen at 100 %";
-  const auto picture = orvane::win32::load_picture(c.asset);
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->density, 1);
-  EXPECT_EQ(picture->width, c.width);
-  EXPECT_EQ(picture->height, c.height);
-  ASSERT_EQ(picture->frames.size(), c.frames);
-  for (const auto& frame : picture->frames) {
-    EXPECT_NE(frame.bitmap, nullptr);
-    if (c.frames > 1) {
-      EXPECT_EQ(frame.delay_ms, c.delay_ms);
+  for (const auto& [dpi, density] : {std::pair{96, 1}, std::pair{120, 1}, std::pair{144, 2},
+                                    std::pair{192, 2}}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    const auto picture = orvane::win32::load_picture(c.asset, dpi);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->density, density);
+    EXPECT_EQ(picture->width, c.width * density);
+    EXPECT_EQ(picture->height, c.height * density);
+    EXPECT_EQ(picture->device_width(dpi), MulDiv(c.width, dpi, 96));
+    ASSERT_EQ(picture->frames.size(), c.frames);
+    for (const auto& frame : picture->frames) {
+      EXPECT_NE(frame.bitmap, nullptr);
+      if (c.frames > 1) {
+        EXPECT_EQ(frame.delay_ms, c.delay_ms);
+      }
     }
   }
 }
@@ -210,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Pictures, AnimationFramesAreComposedOnWhite) {
   for (auto asset : {orvane::win32::Asset::Loading, orvane::win32::Asset::Checking}) {
-    const auto picture = orvane::win32::load_picture(asset);
+    const auto picture = orvane::win32::load_picture(asset, 96);
     ASSERT_NE(picture, nullptr);
     for (const auto& frame : picture->frames) {
       // The corners are transparent in the file.

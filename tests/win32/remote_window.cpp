@@ -129,10 +129,22 @@ void post_click(HWND window, POINT client) {
   PostMessageW(window, WM_LBUTTONUP, 0, client_point(client));
 }
 
-void post_key(HWND window, UINT virtual_key) {
+namespace {
+
+void post_press(HWND window, UINT down, UINT up, UINT virtual_key, LPARAM flags) {
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
-  PostMessageW(window, WM_KEYDOWN, virtual_key, scan | 1);
-  PostMessageW(window, WM_KEYUP, virtual_key, scan | 1 | (LPARAM{3} << 30));
+  PostMessageW(window, down, virtual_key, scan | flags | 1);
+  PostMessageW(window, up, virtual_key, scan | flags | 1 | (LPARAM{3} << 30));
+}
+
+}  // namespace
+
+void post_key(HWND window, UINT virtual_key) {
+  post_press(window, WM_KEYDOWN, WM_KEYUP, virtual_key, 0);
+}
+
+void post_alt_key(HWND window, UINT virtual_key) {
+  post_press(window, WM_SYSKEYDOWN, WM_SYSKEYUP, virtual_key, LPARAM{1} << 29);
 }
 
 RemoteBuffer::RemoteBuffer(HANDLE process, std::size_t size)
@@ -222,6 +234,20 @@ bool RemoteList::select(int row) const {
   item.state = LVIS_SELECTED | LVIS_FOCUSED;
   return remote.write(&item, sizeof item) &&
          send(m_list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.address()));
+}
+
+int RemoteList::selected_row() const {
+  return static_cast<int>(
+      send(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+}
+
+int RemoteList::string_width(std::wstring_view text) const {
+  const std::wstring terminated(text);
+  const std::size_t size = (terminated.size() + 1) * sizeof(wchar_t);
+  RemoteBuffer remote(m_process, size);
+  if (!remote.write(terminated.c_str(), size)) return 0;
+  return static_cast<int>(
+      send(m_list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote.address())));
 }
 
 std::vector<std::vector<std::wstring>> RemoteList::rows(int columns) const {

@@ -48,6 +48,8 @@ void post_click(HWND window, POINT client);
 // A posted key press (WM_KEYDOWN, WM_KEYUP) with the scan code in lParam; the program's
 // message loop turns it into characters as it does for the keyboard.
 void post_key(HWND window, UINT virtual_key);
+// The same with Alt held: WM_SYSKEYDOWN and WM_SYSKEYUP, the context bit set.
+void post_alt_key(HWND window, UINT virtual_key);
 
 // Memory in another process for the messages that pass a pointer.
 class RemoteBuffer {
@@ -81,6 +83,9 @@ class RemoteList {
   RECT row_rect(int row) const;
   // Selects `row` alone, as a click on it does.
   bool select(int row) const;
+  int selected_row() const;  // -1 for none
+  // The width of `text` in the list's font (LVM_GETSTRINGWIDTHW); 0 when it cannot tell.
+  int string_width(std::wstring_view text) const;
   // Every cell of every row, columns 0 to `columns` - 1.
   std::vector<std::vector<std::wstring>> rows(int columns) const;
 

@@ -1,6 +1,7 @@
-// What the window draws at the screen's scale, read off the screen: the pictures from the
-// file for the scale (the @2x ones from 150 %) pixel for pixel, and text at its scaled
-// height. Run at 100 % and again at 200 % (LogPixels 192).
+// What the window draws at its scale, read off the screen: the pictures from the file for the
+// scale (the @2x ones from 150 %) pixel for pixel, and text at its scaled height. At the
+// screen's scale at start-up, and after WM_DPICHANGED has moved it to another; run at 100 %
+// and again at 200 % (LogPixels 192).
 
 #include <wincodec.h>
 
@@ -92,12 +93,16 @@ RECT screen_rect(HWND window) {
   return r;
 }
 
-class ScaleTest : public DemoTest {
+// The parameter: 0 for the start-up scale, else the scale the window is then moved to.
+class ScaleTest : public DemoTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     DemoTest::SetUp();
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     ASSERT_TRUE(demo.start());
+    if (GetParam() != 0) {
+      ASSERT_TRUE(demo.change_dpi(GetParam()));
+    }
     // The window in front of anything else on the screen, and painted.
     SetForegroundWindow(demo.window());
     RedrawWindow(demo.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -106,9 +111,19 @@ class ScaleTest : public DemoTest {
   void TearDown() override { CoUninitialize(); }
 };
 
+std::string scale_name(const ::testing::TestParamInfo<int>& info) {
+  return info.param == 0 ? "AtStartUp" : "MovedTo" + std::to_string(info.param);
+}
+
+// Pixel for pixel where the file for the scale is drawn at its own size (100 % and 200 %).
+using BannerScaleTest = ScaleTest;
+INSTANTIATE_TEST_SUITE_P(Scales, BannerScaleTest, ::testing::Values(0, 192, 96), scale_name);
+using TextScaleTest = ScaleTest;
+INSTANTIATE_TEST_SUITE_P(Scales, TextScaleTest, ::testing::Values(0, 192, 144, 96), scale_name);
+
 // The banner is a picture drawn at the control's corner: on screen it is the file for the
 // scale, pixel for pixel. A picture for another scale stretched to fit would not be.
-TEST_F(ScaleTest, BannerIsTheFileForTheScalePixelForPixel) {
+TEST_P(BannerScaleTest, IsTheFileForTheScalePixelForPixel) {
   const int dpi = demo.dpi();
   const Pixels file = decode(dpi >= 144 ? "banner@2x.jpg" : "banner.jpg");
   ASSERT_GT(file.width, 0) << "cannot decode the banner's file";
@@ -152,7 +167,7 @@ TEST_F(ScaleTest, BannerIsTheFileForTheScalePixelForPixel) {
 
 // The keyword box's placeholder, in the box's face at 19 px: the rows with ink span about
 // the character height, scaled.
-TEST_F(ScaleTest, TextIsDrawnAtTheScaledHeight) {
+TEST_P(TextScaleTest, IsDrawnAtTheScaledHeight) {
   const int dpi = demo.dpi();
   HWND box = control(Control::KeywordBox);
   ASSERT_EQ(window_text(box), from_utf8("请输入关键字"));

@@ -23,9 +23,9 @@ TEST_F(KeywordBoxTest, PressClearsThePlaceholderAndLettersArriveInLowerCase) {
       << to_utf8(text_of(Control::KeywordBox));
 }
 
-// Enter in the box; a press and release of the pointer on the search button; BM_CLICK, the
-// message with which assistive tools and robots press a button.
-enum class Trigger { Enter, ButtonPress, ButtonMessage };
+// Enter in the box, with Alt too (a system key); a press and release of the pointer on the
+// search button; BM_CLICK, the message with which assistive tools and robots press a button.
+enum class Trigger { Enter, AltEnter, ButtonPress, ButtonMessage };
 
 struct SearchStart {
   const char* name;
@@ -54,6 +54,9 @@ TEST_P(SearchStartTest, SendsOneRequestForTheTypedKeyword) {
     case Trigger::Enter:
       press_enter();
       break;
+    case Trigger::AltEnter:
+      post_alt_key(control(Control::KeywordBox), VK_RETURN);
+      break;
     case Trigger::ButtonPress:
       post_click(button, centre_of(button));
       break;
@@ -74,8 +77,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchStart{"ButtonMessage", Trigger::ButtonMessage, std::nullopt,
                                   "/s/?kw=%61%62"},
                       SearchStart{"EnterByUpdateTime", Trigger::Enter, Control::OrderByTime,
-                                  "/s/?kw=%61%62&order=1"}),
+                                  "/s/?kw=%61%62&order=1"},
+                      SearchStart{"AltEnter", Trigger::AltEnter, std::nullopt, "/s/?kw=%61%62"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Alt+Enter searches from the keyword box only, and the system's own Alt keys still reach the
+// system there: Alt+F4 closes the window.
+TEST_F(KeywordBoxTest, AltEnterElsewhereSearchesNothingAndAltF4StillCloses) {
+  service.set_search_reply(search_reply_of(2));
+  ASSERT_TRUE(demo.start());
+  ASSERT_TRUE(type_keyword(L"ab", L"ab"));
+  for (Control elsewhere : {Control::CheckButton, Control::OrderDefault})
+    post_alt_key(control(elsewhere), VK_RETURN);
+  // Handled in order: once the box's own Alt+Enter has searched, the others have been seen.
+  post_alt_key(control(Control::KeywordBox), VK_RETURN);
+  ASSERT_TRUE(wait_for_results(2));
+  EXPECT_EQ(service.search_targets().size(), 1u);
+  post_alt_key(control(Control::KeywordBox), VK_F4);
+  EXPECT_TRUE(demo.wait_for_exit(Millis(15000))) << "Alt+F4 in the keyword box did not close";
+}
 
 using ResultsTest = DemoTest;
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -119,6 +120,13 @@ std::wstring expected_text(const ControlDefinition& def) {
       return L"关闭";
     case Control::Banner:
       return L"Vellix 横幅";
+    // Named for screen readers by their window text, which they do not draw.
+    case Control::MessagePicture:
+      return L"搜索提示";
+    case Control::CheckPicture:
+      return L"检查进度";
+    case Control::ResultsList:
+      return L"搜索结果";
     case Control::Announcement:  // the service says 1.0 is current
       return L" 公告：当前版本为1.0，已是最新版本。绿色、稳定、快速！";
     default:
@@ -226,7 +234,16 @@ TEST_F(DemoWindow, HasEveryControlInPlaceWithItsTextTopmostFirst) {
   std::vector<const ControlDefinition*> expected;
   for (const ControlDefinition& def : orvane::window_controls())
     if (def.kind != ControlKind::WebView) expected.push_back(&def);
-  const std::vector<Child> found = children_of(main);
+  std::vector<Child> found = children_of(main);
+  // A hidden label just above the keyword box names it for screen readers.
+  const auto label = std::find_if(found.begin(), found.end(),
+                                  [](const Child& child) { return child.class_name == L"Static"; });
+  ASSERT_NE(label, found.end()) << "no label names the keyword box";
+  EXPECT_EQ(label->text, L"搜索关键字");
+  EXPECT_FALSE(label->visible);
+  ASSERT_NE(label + 1, found.end());
+  EXPECT_EQ((label + 1)->class_name, L"Edit") << "the label is not just above the keyword box";
+  found.erase(label);
   ASSERT_EQ(found.size(), expected.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const ControlDefinition& def = *expected[i];

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "behaviour/window_definition.h"
+
+struct IAccPropServices;
+
+// What screen readers announce of each control, through what Windows itself offers. oleacc's
+// standard proxies name a window by its text, and an edit box by the label just above it in
+// the stacking; IAccPropServices annotates them with our roles, names, descriptions and values,
+// and a caption that changes is a polite live region. Where the annotation service is missing
+// (Wine answers E_NOTIMPL) the window texts still name every control.
+
+namespace orvane::win32 {
+
+class Accessibility {
+ public:
+  Accessibility();
+  ~Accessibility();
+  Accessibility(const Accessibility&) = delete;
+  Accessibility& operator=(const Accessibility&) = delete;
+
+  // The text a control without a caption of its own carries as its window text: its name.
+  static std::wstring window_text(const ControlDefinition& def);
+
+  // The role, name and description of a control as created.
+  void describe(HWND control, const ControlDefinition& def);
+  // A picture box: described by the picture it shows.
+  void describe_picture(HWND box, const ControlDefinition& def, std::optional<Picture> picture);
+  // A link: its address as its description and value.
+  void describe_link(HWND link, const std::string& address);
+  // A control whose caption is read out as it changes; announce() after each change.
+  void make_live(HWND control);
+  void announce(HWND control);
+  // Annotations are kept by window handle: dropped before the control goes.
+  void forget(HWND control);
+
+ private:
+  void set_text(HWND control, const GUID& property, const std::wstring& text);
+  IAccPropServices* m_services = nullptr;
+};
+
+}  // namespace orvane::win32
