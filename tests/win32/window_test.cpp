@@ -32,8 +32,8 @@ std::wstring standard_class(ControlKind kind) {
   }
 }
 
-// The text each control shows once the window is up: its caption, the picture buttons'
-// names, the notice's announcement.
+// The text each control has once the window is up: its caption, the notice's announcement,
+// and for the controls that draw no text the name a screen reader reads.
 std::wstring expected_text(const ControlDefinition& c) {
   switch (c.id) {
     case Control::SearchButton:
@@ -42,6 +42,12 @@ std::wstring expected_text(const ControlDefinition& c) {
       return from_utf8("最小化");
     case Control::CloseButton:
       return from_utf8("关闭");
+    case Control::MessagePicture:
+      return from_utf8("搜索提示");
+    case Control::CheckPicture:
+      return from_utf8("检查进度");
+    case Control::ResultsList:
+      return from_utf8("搜索结果");
     case Control::Announcement:
       return kCurrentVersion;
     default:
