@@ -90,6 +90,52 @@ TEST_F(TooltipTest, OneTooltipWindowServesBothButtonsAgainAndAgain) {
   park_pointer(demo);
 }
 
+// The height of a line of the tooltip's text (the status font, as a tip takes it) at `dpi`.
+int tip_line_height(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  metrics.lfStatusFont.lfHeight = MulDiv(metrics.lfStatusFont.lfHeight, dpi, screen_dpi());
+  HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW text{};
+  GetTextMetricsW(dc, &text);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return text.tmHeight;
+}
+
+// Moved to a screen of twice the scale, the tip is written in a font twice as large, still
+// centred below its button.
+TEST_F(TooltipTest, FollowsTheWindowToAnotherScale) {
+  ASSERT_TRUE(demo.start());
+  const int start_dpi = demo.dpi();
+  const auto tip_shown = [&](RECT& tip_rect) {
+    park_pointer(demo);
+    if (!wait_until([&] { return shown_tip(demo) == nullptr; })) return false;
+    hover(control(Control::MinimizeButton));
+    HWND tip = nullptr;
+    if (!wait_until([&] { return (tip = shown_tip(demo)) != nullptr; })) return false;
+    GetWindowRect(tip, &tip_rect);
+    return true;
+  };
+  RECT before{}, after{};
+  ASSERT_TRUE(tip_shown(before)) << "no tip at the start-up scale";
+  const int dpi = start_dpi * 2;
+  ASSERT_TRUE(demo.change_dpi(dpi));
+  ASSERT_TRUE(tip_shown(after)) << "no tip at " << dpi << " dpi";
+  EXPECT_NEAR(after.bottom - after.top - (before.bottom - before.top),
+              tip_line_height(dpi) - tip_line_height(start_dpi), 2)
+      << "the tip's text did not follow the scale";
+  RECT button{};
+  GetWindowRect(control(Control::MinimizeButton), &button);
+  EXPECT_GE(after.top, button.bottom);
+  EXPECT_NEAR((after.left + after.right) / 2, (button.left + button.right) / 2, 2);
+  park_pointer(demo);
+}
+
 // Where a press moves the window: the system asks the window under the pointer, then, while
 // the answer is "transparent", the window beneath it.
 LRESULT hit_test(const DemoProcess& demo, POINT client) {
