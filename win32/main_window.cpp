@@ -42,7 +42,9 @@ MainWindow::MainWindow(Endpoints endpoints) : m_program{*this, std::move(endpoin
   for (std::size_t column = 0; column < m_column_widths.size(); ++column)
     m_column_widths[column] = results_columns()[column].width;
   create_window();
-  if (m_window != nullptr) create_controls();
+  if (m_window == nullptr) return;
+  create_controls();
+  follow_monitor_scale();
 }
 
 MainWindow::~MainWindow() {
@@ -68,17 +70,13 @@ void MainWindow::create_window() {
   window_class.lpszClassName = kMainWindowClass;
   RegisterClassExW(&window_class);
 
-  const WindowDefinition& def = main_window_definition();
-  const int width = scaled(def.width, m_dpi);
-  const int height = scaled(def.height, m_dpi);
-  // Centred on the primary screen, whose top-left corner is (0, 0).
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  const RECT place = centred_window_rect(m_dpi);
   // No owner: the window has its own task-bar button.
-  m_window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kMainWindowClass,
-                             main_caption(m_program.endpoints.web_host).c_str(),
-                             WS_POPUP | WS_CLIPCHILDREN, left, top, width, height, nullptr, nullptr,
-                             instance, this);
+  m_window =
+      CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kMainWindowClass,
+                      main_caption(m_program.endpoints.web_host).c_str(),
+                      WS_POPUP | WS_CLIPCHILDREN, place.left, place.top, place.right - place.left,
+                      place.bottom - place.top, nullptr, nullptr, instance, this);
   // The window's own icons too: the task bar and the window switcher ask the window first.
   if (m_window != nullptr) {
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
@@ -161,15 +159,15 @@ HWND MainWindow::create_control(const ControlDefinition& def, int index) {
   const RECT place = control_rect(def);
   if (def.kind == ControlKind::EditBox) {
     // Just above the box in the stacking, where the standard proxy looks for an edit's name.
-    m_keyword_label = CreateWindowExW(0, WC_STATICW, to_wide(def.accessible_name).c_str(),
-                                      WS_CHILD | SS_LEFT, place.left, place.top, 0, 0, m_window,
-                                      nullptr, instance, nullptr);
+    m_keyword_label =
+        CreateWindowExW(0, WC_STATICW, to_wide(def.accessible_name).c_str(), WS_CHILD | SS_LEFT,
+                        place.left, place.top, 0, 0, m_window, nullptr, instance, nullptr);
   }
-  HWND created = CreateWindowExW(
-      ex_style, window_class, text.c_str(), style, place.left, place.top, place.right - place.left,
-      place.bottom - place.top, m_window,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), instance,
-      const_cast<void*>(setup));
+  HWND created =
+      CreateWindowExW(ex_style, window_class, text.c_str(), style, place.left, place.top,
+                      place.right - place.left, place.bottom - place.top, m_window,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+                      instance, const_cast<void*>(setup));
   if (created == nullptr) return nullptr;
   SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   m_accessibility.describe(created, def);

@@ -83,6 +83,7 @@ class MainWindow final : public Window {
 
   // The scale (main_window_scale.cpp): everything of the window at m_dpi.
   void on_dpi_changed(int dpi, const RECT& suggested);
+  void follow_monitor_scale();
   RECT control_rect(const ControlDefinition& def) const;
   PictureButtonSetup button_pictures(Control id) const;
   std::shared_ptr<const win32::Picture> box_picture(orvane::Picture picture) const;
@@ -92,7 +93,7 @@ class MainWindow final : public Window {
   std::array<HWND, 18> m_controls{};
   HWND m_tip = nullptr;
   HWND m_keyword_label = nullptr;  // names the keyword box for screen readers; never shown
-  HWND m_focus = nullptr;  // the control with the focus when the window was last left
+  HWND m_focus = nullptr;          // the control with the focus when the window was last left
   HBRUSH m_keyword_brush = nullptr;
   int m_dpi = kLogicalDpi;
   std::unique_ptr<WindowFonts> m_fonts;

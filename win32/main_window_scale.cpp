@@ -39,8 +39,7 @@ RECT MainWindow::control_rect(const ControlDefinition& def) const {
 PictureButtonSetup MainWindow::button_pictures(Control id) const {
   switch (id) {
     case Control::SearchButton:
-      return {load_picture(Asset::Search, m_dpi), load_picture(Asset::SearchHover, m_dpi),
-              nullptr};
+      return {load_picture(Asset::Search, m_dpi), load_picture(Asset::SearchHover, m_dpi), nullptr};
     case Control::CloseButton: {
       auto hover = load_picture(Asset::CloseHover, m_dpi);
       return {load_picture(Asset::Close, m_dpi), hover, hover};
@@ -56,6 +55,16 @@ PictureButtonSetup MainWindow::button_pictures(Control id) const {
 
 std::shared_ptr<const win32::Picture> MainWindow::box_picture(orvane::Picture picture) const {
   return load_picture(picture_asset(picture), m_dpi);
+}
+
+void MainWindow::follow_monitor_scale() {
+  // The system's scale is the primary screen's when the user logged on; changed since, the
+  // screen the window is on has another (Windows 10 1607 on; missing from MinGW's headers).
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  const auto dpi_for_window = reinterpret_cast<DpiForWindow>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const int dpi = dpi_for_window != nullptr ? static_cast<int>(dpi_for_window(m_window)) : 0;
+  if (dpi > 0 && dpi != m_dpi) on_dpi_changed(dpi, centred_window_rect(dpi));
 }
 
 void MainWindow::on_dpi_changed(int dpi, const RECT& suggested) {
@@ -83,10 +92,12 @@ void MainWindow::on_dpi_changed(int dpi, const RECT& suggested) {
     SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->for_control(def)), TRUE);
-    if (def.kind == ControlKind::PictureButton) set_button_pictures(window, button_pictures(def.id));
+    if (def.kind == ControlKind::PictureButton)
+      set_button_pictures(window, button_pictures(def.id));
   }
   for (std::size_t column = 0; column < m_column_widths.size(); ++column)
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(scaled(m_column_widths[column], dpi), 0));
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, column,
+                 MAKELPARAM(scaled(m_column_widths[column], dpi), 0));
   if (m_message_picture)
     set_box_picture(control(Control::MessagePicture), box_picture(*m_message_picture));
   if (m_check_picture)

@@ -31,6 +31,15 @@ HFONT make_stored_font(const FontDefinition& stored, int dpi) {
 
 }  // namespace
 
+RECT centred_window_rect(int dpi) {
+  const WindowDefinition& def = main_window_definition();
+  const int width = scaled(def.width, dpi);
+  const int height = scaled(def.height, dpi);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
 int window_dpi(HWND window) {
   HWND top = window != nullptr ? GetAncestor(window, GA_ROOT) : nullptr;
   const auto dpi = top != nullptr ? reinterpret_cast<INT_PTR>(GetPropW(top, kDpiProperty)) : 0;

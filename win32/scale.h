@@ -17,6 +17,9 @@ inline constexpr int kLogicalDpi = 96;
 // Logical pixels at `dpi`.
 inline int scaled(int logical, int dpi) { return MulDiv(logical, dpi, kLogicalDpi); }
 
+// The window's rectangle at `dpi`, centred on the primary screen (whose top-left is 0, 0).
+RECT centred_window_rect(int dpi);
+
 // The scale the program's window is drawn at, read by any of its windows; the screen's
 // start-up scale until set_window_dpi. Call clear_window_dpi before the window goes.
 int window_dpi(HWND window);

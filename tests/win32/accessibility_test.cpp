@@ -24,8 +24,8 @@ namespace {
 class Accessible {
  public:
   explicit Accessible(HWND window) {
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                          IID_IAccessible, reinterpret_cast<void**>(&m_object))))
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&m_object))))
       m_object = nullptr;
   }
   ~Accessible() {
@@ -81,8 +81,9 @@ bool annotations_work() {
                                GetModuleHandleW(nullptr), nullptr);
   const HRESULT result = services->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT),
                                                   CHILDID_SELF, PROPID_ACC_NAME, L"probe");
-  if (SUCCEEDED(result)) services->ClearHwndProps(probe, static_cast<DWORD>(OBJID_CLIENT),
-                                                  CHILDID_SELF, &PROPID_ACC_NAME, 1);
+  if (SUCCEEDED(result))
+    services->ClearHwndProps(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             &PROPID_ACC_NAME, 1);
   DestroyWindow(probe);
   services->Release();
   if (result == E_NOTIMPL)

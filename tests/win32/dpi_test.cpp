@@ -91,7 +91,8 @@ TEST_F(DpiChangeTest, EachScaleLaysOutAsAStartUpThereAndKeepsRowsSelectionAndChe
   for (const ControlDefinition& c : window_controls())
     if (c.kind != ControlKind::WebView) logical[c.id] = rect_in(control(c.id), demo.window());
   std::vector<int> columns;
-  for (int i = 0; i < demo.list().column_count(); ++i) columns.push_back(demo.list().column_width(i));
+  for (int i = 0; i < demo.list().column_count(); ++i)
+    columns.push_back(demo.list().column_width(i));
   ASSERT_EQ(columns.at(5), 63);
   HWND radio = control(Control::OrderDefault);
   const std::wstring radio_caption = window_text(radio);
@@ -128,8 +129,8 @@ TEST_F(DpiChangeTest, EachScaleLaysOutAsAStartUpThereAndKeepsRowsSelectionAndChe
                 text_width(keyword.substr(0, 7), dpi, box_font), 1);
     // The radio's mark is the system's; its caption, and the room beside it, grow with the
     // GUI font.
-    const int caption_growth = text_width(radio_caption, dpi, std::nullopt) -
-                               text_width(radio_caption, 96, std::nullopt);
+    const int caption_growth =
+        text_width(radio_caption, dpi, std::nullopt) - text_width(radio_caption, 96, std::nullopt);
     EXPECT_NEAR(ideal_size(demo, radio).cx - radio_at_start.cx, caption_growth,
                 1 + caption_growth / 10)
         << "the radio button's caption did not follow the scale";

@@ -185,8 +185,8 @@ class PictureDecoding : public Pictures, public testing::WithParamInterface<Pict
 // same size on the screen.
 TEST_P(PictureDecoding, HasItsSizeFramesAndDelaysAtEveryScale) {
   const PictureCase& c = GetParam();
-  for (const auto& [dpi, density] : {std::pair{96, 1}, std::pair{120, 1}, std::pair{144, 2},
-                                    std::pair{192, 2}}) {
+  for (const auto& [dpi, density] :
+       {std::pair{96, 1}, std::pair{120, 1}, std::pair{144, 2}, std::pair{192, 2}}) {
     SCOPED_TRACE(testing::Message() << dpi << " dpi");
     const auto picture = orvane::win32::load_picture(c.asset, dpi);
     ASSERT_NE(picture, nullptr);
