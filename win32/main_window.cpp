@@ -287,7 +287,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       PostQuitMessage(0);
       return 0;
     case WM_DPICHANGED:
-      on_dpi_changed(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      // Windows suggests the rectangle; a message without one keeps the window centred.
+      on_dpi_changed(LOWORD(wparam), lparam != 0 ? *reinterpret_cast<const RECT*>(lparam)
+                                                 : centred_window_rect(LOWORD(wparam)));
       return 0;
     case WM_NCDESTROY:
       clear_window_dpi(m_window);
