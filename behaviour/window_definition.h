@@ -102,5 +102,7 @@ const ControlDefinition& control_definition(Control id);
 // The results list's columns, from 0: type, title, size, views, downloads, status and the
 // zero-wide share id.
 std::span<const ColumnDefinition> results_columns();
+inline constexpr int kResultsStatusColumn = 5;
+inline constexpr int kResultsShareIdColumn = 6;
 
 }  // namespace orvane
