@@ -9,6 +9,7 @@
 #include "behaviour/program.h"
 #include "behaviour/window.h"
 #include "behaviour/window_definition.h"
+#include "win32/desktop.h"
 #include "win32/pictures.h"
 #include "win32/stats_visit.h"
 
@@ -89,6 +90,7 @@ class MainWindow final : public Window {
   HBRUSH m_keyword_brush = nullptr;
   std::shared_ptr<const win32::Picture> m_background;
   StatsVisits m_visits;
+  std::unique_ptr<WindowsDesktop> m_desktop;  // the clipboard and save dialog of the list's commands
   bool m_closed = false;
 };
 
