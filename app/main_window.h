@@ -109,7 +109,8 @@ class MainWindow : public QWidget {
   void follow_held_pointer(const QEvent* event);
 
   std::unique_ptr<WidgetWindow> m_adapter;  // what the behaviour sees of this window
-  std::unique_ptr<WidgetDesktop> m_desktop;  // the clipboard and save dialog of the list's commands
+  // The clipboard and the save dialog of the list's commands.
+  std::unique_ptr<WidgetDesktop> m_desktop;
   Program m_program;
   bool m_closed = false;
   QImage m_background;  // decoded when first needed, see background()

@@ -22,7 +22,8 @@ struct Program {
   Endpoints endpoints;
   bool searching = false;  // set by the search, read by the share check
   bool checking = false;   // set by the share check, read by the search
-  ShareCheckRun* check_run = nullptr;  // the running check, which 停止检查 ends; null for none
+  // The running share check, which 停止检查 ends; null while none runs.
+  ShareCheckRun* check_run = nullptr;
 };
 
 // The window's created handler: hides the results list, then shows the update notice.

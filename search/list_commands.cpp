@@ -46,7 +46,7 @@ constexpr MenuText kMenu[] = {
     {ListCommand::CopyNormalLinks,
      "\xB8\xB4\xD6\xC6\xC8\xAB\xB2\xBF\xD5\xFD\xB3\xA3\xC1\xB4\xBD\xD3"},  // 复制全部正常链接
     {ListCommand::ExportList, "\xB5\xBC\xB3\xF6\xC1\xD0\xB1\xED\xA1\xAD"},  // 导出列表…
-    {ListCommand::StopCheck, "\xCD\xA3\xD6\xB9\xBC\xEC\xB2\xE9"},          // 停止检查
+    {ListCommand::StopCheck, "\xCD\xA3\xD6\xB9\xBC\xEC\xB2\xE9"},           // 停止检查
 };
 
 std::string row_address(const Program& program, int row) {

@@ -70,8 +70,8 @@ std::string WindowsDesktop::choose_save_path(const std::string& suggested_name) 
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrTitle = L"导出列表";
   dialog.lpstrDefExt = L"csv";
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
-                 OFN_HIDEREADONLY;
+  dialog.Flags =
+      OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) return {};
   return utf8_from_wide(file.data());
 }

@@ -90,7 +90,8 @@ class MainWindow final : public Window {
   HBRUSH m_keyword_brush = nullptr;
   std::shared_ptr<const win32::Picture> m_background;
   StatsVisits m_visits;
-  std::unique_ptr<WindowsDesktop> m_desktop;  // the clipboard and save dialog of the list's commands
+  // The clipboard and the save dialog of the list's commands.
+  std::unique_ptr<WindowsDesktop> m_desktop;
   bool m_closed = false;
 };
 

@@ -27,8 +27,8 @@ POINT keyboard_menu_point(HWND list) {
   RECT place{};
   place.left = LVIR_BOUNDS;
   POINT point{0, 0};
-  if (row >= 0 &&
-      SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)))
+  if (row >= 0 && SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                               reinterpret_cast<LPARAM>(&place)))
     point = {place.left, place.bottom};
   ClientToScreen(list, &point);
   return point;
@@ -43,9 +43,9 @@ void show_menu(const Attached& attached, POINT screen) {
     AppendMenuW(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), id++, text.c_str());
   }
   // The list's window answers the menu; the choice comes back here rather than as a message.
-  const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
-      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y,
-      attached.owner, nullptr));
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                       screen.x, screen.y, attached.owner, nullptr));
   DestroyMenu(menu);
   if (chosen < kFirstItem) return;
   const std::vector<ListMenuItem> items = results_menu(attached.program);

@@ -61,9 +61,8 @@ struct TempFolder {
     std::filesystem::remove_all(path, ignored);
   }
   std::string utf8(const std::string& name) const {
-    const std::u8string text = (path / std::filesystem::path(std::u8string(
-                                           name.begin(), name.end())))
-                                   .u8string();
+    const std::u8string text =
+        (path / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string();
     return std::string(text.begin(), text.end());
   }
 };
@@ -80,9 +79,9 @@ TEST(BehaviourListMenu, ItemsInOrderWithTheirTexts) {
   ProgramFixture f;
   std::vector<std::string> texts;
   for (const ListMenuItem& item : results_menu(f.program)) texts.push_back(item.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{gbk("打开分享页"), gbk("复制链接"),
-                                             gbk("复制全部正常链接"), gbk("导出列表…"),
-                                             gbk("停止检查")}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{gbk("打开分享页"), gbk("复制链接"), gbk("复制全部正常链接"),
+                                      gbk("导出列表…"), gbk("停止检查")}));
 }
 
 struct MenuCase {
@@ -145,9 +144,8 @@ TEST(BehaviourListCommands, DisabledCommandsDoNothing) {
   RecordingDesktop desktop;
   f.add_rows({"a", "b"});
   f.window.edit().rows[0][5] = gbk("失效");
-  for (ListCommand command :
-       {ListCommand::OpenShare, ListCommand::CopyLink, ListCommand::CopyNormalLinks,
-        ListCommand::StopCheck})
+  for (ListCommand command : {ListCommand::OpenShare, ListCommand::CopyLink,
+                              ListCommand::CopyNormalLinks, ListCommand::StopCheck})
     run_list_command(f.program, desktop, command);
   EXPECT_TRUE(opened_addresses().empty());
   EXPECT_TRUE(desktop.copied.empty());
@@ -186,8 +184,9 @@ TEST_P(BehaviourCsv, RowBytes) {
   ProgramFixture f;
   f.window.edit().rows = {c.cells};
   const std::string address = share_page_address(f.program.endpoints, c.cells[6]);
-  const std::string expected = "\xEF\xBB\xBF" + std::string("类型,标题,大小,浏览,下载,状态,链接\r\n") +
-                               c.line + "," + address + "\r\n";
+  const std::string expected = "\xEF\xBB\xBF" +
+                               std::string("类型,标题,大小,浏览,下载,状态,链接\r\n") + c.line +
+                               "," + address + "\r\n";
   EXPECT_EQ(results_csv(f.window, f.program.endpoints), expected);
 }
 
@@ -270,8 +269,9 @@ TEST(BehaviourExport, UnwritableFileSaysSoAndKeepsTheList) {
     f.window.clear_log();
     desktop.next_path = path;
     run_list_command(f.program, desktop, ListCommand::ExportList);
-    EXPECT_EQ(f.window.log(), std::vector<std::string>{"message=" + gbk("无法写入文件，列表没有导出：") +
-                                                       utf8_to_gbk(path)});
+    EXPECT_EQ(f.window.log(),
+              std::vector<std::string>{"message=" + gbk("无法写入文件，列表没有导出：") +
+                                       utf8_to_gbk(path)});
   }
   EXPECT_EQ(f.window.state().rows, before.rows);
 }
@@ -315,10 +315,9 @@ TEST_P(BehaviourStopCheck, EndsAfterTheRowItIsOn) {
   const std::vector<std::string> log = f.window.log();
   for (auto it = std::find(log.begin(), log.end(), "stop"); it != log.end(); ++it)
     if (it->rfind("cell(", 0) != 0) after_stop.push_back(*it);
-  EXPECT_EQ(after_stop,
-            (std::vector<std::string>{"stop", "check_caption=" + summary(counts[0], counts[1],
-                                                                         counts[2]),
-                                      "check_enabled=1", "check_picture_visible=0"}));
+  EXPECT_EQ(after_stop, (std::vector<std::string>{
+                            "stop", "check_caption=" + summary(counts[0], counts[1], counts[2]),
+                            "check_enabled=1", "check_picture_visible=0"}));
   EXPECT_FALSE(f.program.checking);
   EXPECT_EQ(f.program.check_run, nullptr);
   EXPECT_FALSE(enabled_flags(f.program)[4]);

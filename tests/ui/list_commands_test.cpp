@@ -156,8 +156,8 @@ class ListCommandsTest : public QObject {
     ResultsList* list = w.results_list();
     list->set_cell(2, 5, kNormal);
     const MenuSeen seen = through_menu([&] { right_click_row(list, 1); }, "复制链接");
-    QCOMPARE(seen.items, (QStringList{"打开分享页", "复制链接", "复制全部正常链接", "导出列表…",
-                                      "-停止检查"}));
+    QCOMPARE(seen.items,
+             (QStringList{"打开分享页", "复制链接", "复制全部正常链接", "导出列表…", "-停止检查"}));
     QCOMPARE(list->first_selected_row(), 1);
     QCOMPARE(QGuiApplication::clipboard()->text(), address(w, "b"));
 
@@ -194,7 +194,8 @@ class ListCommandsTest : public QObject {
     list->setFocus();
     const MenuSeen seen = through_menu([&] {
       if (menu_key) {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), list->mapToGlobal(QPoint()));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                list->mapToGlobal(QPoint()));
         QApplication::sendEvent(list, &event);
       } else {
         QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);

@@ -89,7 +89,8 @@ class ListCommandsTest : public DemoTest {
     bool in_band = false;
     for (int y = 3; y < p.height - 3; ++y) {
       int row_darkest = 255;
-      for (int x = 3; x < p.width - 3; ++x) row_darkest = std::min(row_darkest, lightness(p.at(x, y)));
+      for (int x = 3; x < p.width - 3; ++x)
+        row_darkest = std::min(row_darkest, lightness(p.at(x, y)));
       const bool text = row_darkest < ground - 60;
       if (text) darkest = std::min(darkest, row_darkest);
       if (in_band && !text) enabled.push_back(darkest < 60);
@@ -144,8 +145,7 @@ TEST_F(ListCommandsTest, CtrlCCopiesTheSelectedLinkAndTheClipboardReadsBack) {
   ASSERT_TRUE(demo.list().select(2));
   PostMessageW(list(), WM_CHAR, 3, 1);
   const std::wstring address = web("/go/s2");
-  EXPECT_TRUE(wait_until([&] { return clipboard_text() == address; }))
-      << to_utf8(clipboard_text());
+  EXPECT_TRUE(wait_until([&] { return clipboard_text() == address; })) << to_utf8(clipboard_text());
 }
 
 TEST_F(ListCommandsTest, MenuItemsAndStates) {
@@ -174,8 +174,8 @@ TEST_F(ListCommandsTest, CopyAllNormalLinksAfterACheck) {
   service.set_share_page("s1", "<div class=\"share_nofound_des\">gone</div>");
   ASSERT_TRUE(list_rows(3));
   click_check();
-  ASSERT_TRUE(wait_until([&] { return demo.list().cell(2, 5) == from_utf8("正常"); },
-                         Millis(30000)));
+  ASSERT_TRUE(
+      wait_until([&] { return demo.list().cell(2, 5) == from_utf8("正常"); }, Millis(30000)));
   ASSERT_TRUE(wait_until([&] { return IsWindowEnabled(control(Control::CheckButton)) != 0; }));
   HWND popup = open_menu();
   ASSERT_NE(popup, nullptr);
@@ -189,8 +189,8 @@ TEST_F(ListCommandsTest, ExportWritesTheFileChosenInTheSaveDialog) {
   ASSERT_TRUE(list_rows(2));
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring path = std::wstring(temp) + L"orvane-export-" +
-                            std::to_wstring(GetCurrentProcessId()) + L".csv";
+  const std::wstring path =
+      std::wstring(temp) + L"orvane-export-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
   DeleteFileW(path.c_str());
   HWND popup = open_menu();
   ASSERT_NE(popup, nullptr);
