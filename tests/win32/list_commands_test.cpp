@@ -47,14 +47,6 @@ class ListCommandsTest : public DemoTest {
  public:
   HWND list() const { return control(Control::ResultsList); }
 
-  ::testing::AssertionResult list_rows(int rows) {
-    service.set_search_reply(search_reply_of(rows));
-    if (auto started = demo.start(); !started) return started;
-    if (auto typed = type_keyword(L"ab", L"ab"); !typed) return typed;
-    press_enter();
-    return wait_for_results(rows);
-  }
-
   // The program's visible window of `window_class` (and `title`, when given).
   HWND find_window(const wchar_t* window_class, const std::wstring& title = {}) const {
     for (HWND window : top_level_windows(demo.id()))
