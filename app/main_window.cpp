@@ -25,11 +25,13 @@
 #include "app/assets.h"
 #include "app/button_tip.h"
 #include "app/caption_label.h"
+#include "app/desktop.h"
 #include "app/hyperlink.h"
 #include "app/keyword_edit.h"
 #include "app/picture_box.h"
 #include "app/picture_button.h"
 #include "app/results_list.h"
+#include "app/results_menu.h"
 #include "app/stats_page.h"
 #include "app/widget_window.h"
 #include "app/wrap_button.h"
@@ -119,6 +121,7 @@ class IconEngine : public QIconEngine {
 MainWindow::MainWindow(Endpoints endpoints, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_adapter(std::make_unique<WidgetWindow>(*this)),
+      m_desktop(std::make_unique<WidgetDesktop>(this)),
       m_program{*m_adapter, std::move(endpoints)} {
   install_font_substitutes();
   install_accessibility();
@@ -323,6 +326,7 @@ void MainWindow::connect_handlers() {
   connect(m_check_button, &QPushButton::clicked, this, [this] { check_all_shares(m_program); });
   connect(m_results_list, &ResultsList::double_clicked, this,
           [this] { open_selected_share(m_program); });
+  attach_list_commands(*m_results_list, m_program, *m_desktop);
   connect(m_minimize_button, &PictureButton::clicked, this, [this] {
     if (isVisible()) showMinimized();
   });

@@ -15,6 +15,7 @@ class QRadioButton;
 namespace orvane {
 
 class ButtonTip;
+class WidgetDesktop;
 class CaptionLabel;
 class HyperLink;
 class KeywordEdit;
@@ -108,6 +109,8 @@ class MainWindow : public QWidget {
   void follow_held_pointer(const QEvent* event);
 
   std::unique_ptr<WidgetWindow> m_adapter;  // what the behaviour sees of this window
+  // The clipboard and the save dialog of the list's commands.
+  std::unique_ptr<WidgetDesktop> m_desktop;
   Program m_program;
   bool m_closed = false;
   QImage m_background;  // decoded when first needed, see background()

@@ -1,6 +1,9 @@
 #include "app/results_list.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
 
@@ -143,6 +146,45 @@ int ResultsList::first_selected_row() const {
 void ResultsList::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) emit double_clicked();
+}
+
+void ResultsList::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    event->accept();
+    emit open_requested();
+  } else if (event->matches(QKeySequence::Copy)) {
+    event->accept();
+    emit copy_requested();
+  } else if (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+    // The Menu key arrives as a context-menu event; Shift+F10 only as a key.
+    event->accept();
+    emit menu_requested(keyboard_menu_position());
+  } else {
+    QTreeWidget::keyPressEvent(event);
+  }
+}
+
+void ResultsList::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    emit menu_requested(keyboard_menu_position());
+    return;
+  }
+  // The row under the pointer is the one the menu acts on.
+  if (QTreeWidgetItem* item = itemAt(viewport()->mapFromGlobal(event->globalPos()))) {
+    setCurrentItem(item);
+    item->setSelected(true);
+  }
+  emit menu_requested(event->globalPos());
+}
+
+QPoint ResultsList::keyboard_menu_position() const {
+  const int row = first_selected_row();
+  const QRect place = row >= 0 ? visualItemRect(topLevelItem(row)) : QRect();
+  const QPoint corner = place.isValid() ? place.bottomLeft() : QPoint(0, 0);
+  return viewport()->mapToGlobal(corner);
 }
 
 }  // namespace orvane

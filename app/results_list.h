@@ -24,12 +24,24 @@ class ResultsList : public QTreeWidget {
  signals:
   // A left double-click anywhere in the list's area, on a row or not.
   void double_clicked();
+  // Enter or the keypad's Enter.
+  void open_requested();
+  // The platform's copy keys (Ctrl+C).
+  void copy_requested();
+  // A right-click (its row selected first), Shift+F10 or the Menu key: the context menu
+  // belongs at `global_pos`.
+  void menu_requested(const QPoint& global_pos);
 
  protected:
   bool event(QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // Where a menu opened from the keyboard goes: under the selected row, else the list's corner.
+  QPoint keyboard_menu_position() const;
+
   void setup_look();
   void setup_columns();
 };

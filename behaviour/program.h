@@ -6,6 +6,8 @@
 
 namespace orvane {
 
+struct ShareCheckRun;
+
 // The two hosts of the search service, each a base address such as
 // "http://127.0.0.1:8080" (no trailing slash).
 struct Endpoints {
@@ -20,6 +22,8 @@ struct Program {
   Endpoints endpoints;
   bool searching = false;  // set by the search, read by the share check
   bool checking = false;   // set by the share check, read by the search
+  // The running share check, which 停止检查 ends; null while none runs.
+  ShareCheckRun* check_run = nullptr;
 };
 
 // The window's created handler: hides the results list, then shows the update notice.

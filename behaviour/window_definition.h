@@ -105,6 +105,8 @@ const ControlDefinition& control_definition(Control id);
 // The results list's columns, from 0: type, title, size, views, downloads, status and the
 // zero-wide share id.
 std::span<const ColumnDefinition> results_columns();
+inline constexpr int kResultsStatusColumn = 5;
+inline constexpr int kResultsShareIdColumn = 6;
 
 // What a picture of the behaviour shows, in words for screen readers.
 std::string_view picture_description(Picture picture);

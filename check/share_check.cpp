@@ -3,15 +3,13 @@
 #include <string>
 
 #include "behaviour/program.h"
+#include "behaviour/window_definition.h"
 #include "check/share_status.h"
 #include "common/fetch.h"
 
 namespace orvane {
 
 namespace {
-
-constexpr int kStatusColumn = 5;
-constexpr int kShareIdColumn = 6;
 
 constexpr const char* kNoShares =
     "\xD4\xDD\xCA\xB1\xCE\xB4\xD5\xD2\xB5\xBD\xB7\xD6\xCF\xED\xA3\xAC\xC7\xEB\xCF\xC8\xCA\xE4"
@@ -54,7 +52,7 @@ std::string counts_caption(const Counts& counts) {
 }
 
 ShareStatus check_one(const Program& program, int row) {
-  const std::string share_id = program.window.cell(row, kShareIdColumn);
+  const std::string share_id = program.window.cell(row, kResultsShareIdColumn);
   // No id, no share: "/go/" alone is the site's own page, never a share's.
   if (share_id.empty()) return ShareStatus::Unknown;
   // A page that never arrived is not a live share: it was not checked at all.
@@ -78,6 +76,35 @@ void end_check(Program& program, const Counts& counts) {
 
 }  // namespace
 
+// One run of the check, where 停止检查 can reach it.
+struct ShareCheckRun {
+  int rows = 0;
+  int done = 0;  // rows with this run's verdict
+  Counts counts;
+  bool stopped = false;
+};
+
+namespace {
+
+// Forgets the run when it ends, however it ends, unless a later run has taken its place.
+class RunRegistration {
+ public:
+  RunRegistration(Program& program, ShareCheckRun& run) : m_program(program), m_run(run) {
+    m_program.check_run = &m_run;
+  }
+  ~RunRegistration() {
+    if (m_program.check_run == &m_run) m_program.check_run = nullptr;
+  }
+  RunRegistration(const RunRegistration&) = delete;
+  RunRegistration& operator=(const RunRegistration&) = delete;
+
+ private:
+  Program& m_program;
+  ShareCheckRun& m_run;
+};
+
+}  // namespace
+
 void check_all_shares(Program& program) {
   Window& window = program.window;
   const int rows = window.row_count();
@@ -91,17 +118,35 @@ void check_all_shares(Program& program) {
   }
 
   begin_check(program);
-  Counts counts;
+  ShareCheckRun run;
+  run.rows = rows;
+  const RunRegistration registration(program, run);
   for (int k = 1; k <= rows; ++k) {
     const int row = k - 1;
     const ShareStatus status = check_one(program, row);
-    window.set_cell(row, kStatusColumn, share_status_text(status));
-    counts.add(status);
+    window.set_cell(row, kResultsStatusColumn, share_status_text(status));
+    run.counts.add(status);
+    run.done = k;
     window.wait_responsive(1000);
-    if (window.closed()) return;
+    // A stopped run has already shown its end; the window may hold another run's state now.
+    if (window.closed() || run.stopped) return;
     window.set_check_caption(progress_caption(rows, k));
   }
-  end_check(program, counts);
+  end_check(program, run.counts);
+}
+
+void stop_share_check(Program& program) {
+  ShareCheckRun* run = program.check_run;
+  if (run == nullptr || run->stopped) return;
+  run->stopped = true;
+  program.check_run = nullptr;
+  Window& window = program.window;
+  // An earlier check's verdict in a row this run never reached would pass for this run's.
+  for (int row = run->done; row < run->rows; ++row) {
+    if (!window.cell(row, kResultsStatusColumn).empty())
+      window.set_cell(row, kResultsStatusColumn, "");
+  }
+  end_check(program, run->counts);
 }
 
 }  // namespace orvane

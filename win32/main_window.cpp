@@ -10,6 +10,7 @@
 #include "search/results_fill.h"
 #include "search/search_command.h"
 #include "win32/controls.h"
+#include "win32/results_menu.h"
 #include "win32/resource_ids.h"
 #include "win32/text.h"
 
@@ -43,6 +44,7 @@ MainWindow::MainWindow(Endpoints endpoints) : m_program{*this, std::move(endpoin
     m_column_widths[column] = results_columns()[column].width;
   create_window();
   if (m_window == nullptr) return;
+  m_desktop = std::make_unique<WindowsDesktop>(m_window);
   create_controls();
   follow_monitor_scale();
 }
@@ -193,6 +195,7 @@ HWND MainWindow::create_control(const ControlDefinition& def, int index) {
                    reinterpret_cast<LPARAM>(&item));
       ++column;
     }
+    attach_list_commands(created, m_window, m_program, *m_desktop);
   }
   if (def.kind == ControlKind::EditBox)
     SetWindowSubclass(created, keyword_proc, 1, reinterpret_cast<DWORD_PTR>(this));

@@ -12,6 +12,7 @@
 #include "behaviour/window_definition.h"
 #include "win32/accessibility.h"
 #include "win32/controls.h"
+#include "win32/desktop.h"
 #include "win32/pictures.h"
 #include "win32/scale.h"
 #include "win32/stats_visit.h"
@@ -105,6 +106,8 @@ class MainWindow final : public Window {
   std::shared_ptr<const win32::Picture> m_background;
   StatsVisits m_visits;
   Accessibility m_accessibility;
+  // The clipboard and the save dialog of the list's commands.
+  std::unique_ptr<WindowsDesktop> m_desktop;
   bool m_closed = false;
 };
 

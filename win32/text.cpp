@@ -16,14 +16,26 @@ std::wstring to_wide(std::string_view gbk) {
   return wide;
 }
 
-std::string from_wide(std::wstring_view wide) {
+namespace {
+
+std::string utf16le_bytes(std::wstring_view wide) {
   std::string units;
   units.reserve(wide.size() * 2);
   for (wchar_t unit : wide) {
     units.push_back(static_cast<char>(unit & 0xFF));
     units.push_back(static_cast<char>((unit >> 8) & 0xFF));
   }
-  return wide_to_ansi(units, kCodePageGbk);
+  return units;
+}
+
+}  // namespace
+
+std::string from_wide(std::wstring_view wide) {
+  return wide_to_ansi(utf16le_bytes(wide), kCodePageGbk);
+}
+
+std::string utf8_from_wide(std::wstring_view wide) {
+  return wide_to_ansi(utf16le_bytes(wide), kCodePageUtf8);
 }
 
 }  // namespace orvane::win32

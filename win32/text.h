@@ -9,5 +9,7 @@ namespace orvane::win32 {
 
 std::wstring to_wide(std::string_view gbk);
 std::string from_wide(std::wstring_view wide);
+// For what is not GBK text, such as a file's path.
+std::string utf8_from_wide(std::wstring_view wide);
 
 }  // namespace orvane::win32

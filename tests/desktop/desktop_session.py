@@ -38,6 +38,7 @@ TOOLS = {
     "xdotool": "xdotool",
     "xprop": "x11-utils",
     "xwininfo": "x11-utils",
+    "xclip": "xclip",
     "xmessage": "x11-utils",
     "dbus-daemon": "dbus",
     "dbus-send": "dbus",

@@ -331,6 +331,14 @@ std::optional<MessageBoxSeen> DemoTest::wait_for_message_box() {
                                           "window stayed disabled after it";
 }
 
+::testing::AssertionResult DemoTest::list_rows(int rows) {
+  service.set_search_reply(search_reply_of(rows));
+  if (auto started = demo.start(); !started) return started;
+  if (auto typed = type_keyword(L"ab", L"ab"); !typed) return typed;
+  press_enter();
+  return wait_for_results(rows);
+}
+
 std::string browser_log_path() {
   std::string path = "Z:" ORVANE_BROWSER_LOG;
   std::replace(path.begin(), path.end(), '/', '\\');

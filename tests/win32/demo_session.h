@@ -122,6 +122,9 @@ class DemoTest : public ::testing::Test {
   void click_check();
   // Waits until the list shows `rows` rows and the search has ended.
   ::testing::AssertionResult wait_for_results(int rows);
+  // Starts the program, searches for "ab" over `rows` records (search_reply_of) and waits
+  // for the rows.
+  ::testing::AssertionResult list_rows(int rows);
 
   // Waits for the program's one message box and reads it.
   std::optional<MessageBoxSeen> wait_for_message_box();

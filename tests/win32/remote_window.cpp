@@ -147,6 +147,29 @@ void post_alt_key(HWND window, UINT virtual_key) {
   post_press(window, WM_SYSKEYDOWN, WM_SYSKEYUP, virtual_key, LPARAM{1} << 29);
 }
 
+Pixels capture(RECT area) {
+  Pixels p{area.right - area.left, area.bottom - area.top, {}};
+  p.bgr.resize(std::size_t(p.width) * std::size_t(p.height));
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, p.width, p.height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    const auto* source = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < p.bgr.size(); ++i) p.bgr[i] = source[i] & 0xFFFFFFu;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return p;
+}
+
 RemoteBuffer::RemoteBuffer(HANDLE process, std::size_t size)
     : m_process(process),
       m_address(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}

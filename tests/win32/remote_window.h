@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,17 @@ void post_click(HWND window, POINT client);
 void post_key(HWND window, UINT virtual_key);
 // The same with Alt held: WM_SYSKEYDOWN and WM_SYSKEYUP, the context bit set.
 void post_alt_key(HWND window, UINT virtual_key);
+
+// Pixels as the screen shows them.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> bgr;  // 0x00RRGGBB, rows top down
+  std::uint32_t at(int x, int y) const { return bgr[std::size_t(y) * std::size_t(width) + x]; }
+};
+
+// The screen's pixels in `area` (screen coordinates).
+Pixels capture(RECT area);
 
 // Memory in another process for the messages that pass a pointer.
 class RemoteBuffer {

@@ -17,37 +17,6 @@
 namespace orvane::test::win32 {
 namespace {
 
-struct Pixels {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> bgr;  // 0x00RRGGBB, rows top down
-  std::uint32_t at(int x, int y) const { return bgr[std::size_t(y) * std::size_t(width) + x]; }
-};
-
-// The screen's pixels in `area` (screen coordinates).
-Pixels capture(RECT area) {
-  Pixels p{area.right - area.left, area.bottom - area.top, {}};
-  p.bgr.resize(std::size_t(p.width) * std::size_t(p.height));
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap != nullptr) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, p.width, p.height, screen, area.left, area.top, SRCCOPY);
-    GdiFlush();
-    const auto* source = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < p.bgr.size(); ++i) p.bgr[i] = source[i] & 0xFFFFFFu;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return p;
-}
-
 // A picture file of assets/ decoded through WIC, as the program decodes its copy.
 Pixels decode(const std::string& name) {
   Pixels p;

@@ -8,15 +8,6 @@ namespace {
 
 class ShareCheckTest : public DemoTest {
  public:
-  // Searches for "ab" over `rows` records (ids s0, s1, ...) and waits for the rows.
-  ::testing::AssertionResult list_rows(int rows) {
-    service.set_search_reply(search_reply_of(rows));
-    if (auto started = demo.start(); !started) return started;
-    if (auto typed = type_keyword(L"ab", L"ab"); !typed) return typed;
-    press_enter();
-    return wait_for_results(rows);
-  }
-
   bool check_running() const {
     return !IsWindowEnabled(control(Control::CheckButton)) &&
            IsWindowVisible(control(Control::CheckPicture));

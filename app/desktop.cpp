@@ -1,0 +1,58 @@
+#include "app/desktop.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStandardPaths>
+
+#include "common/codepage.h"
+
+namespace orvane {
+
+namespace {
+
+QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
+
+std::function<int(QFileDialog&)>& save_dialog_answer() {
+  static std::function<int(QFileDialog&)> answer;
+  return answer;
+}
+
+QString start_folder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+}  // namespace
+
+void set_save_dialog_answer(std::function<int(QFileDialog&)> answer) {
+  save_dialog_answer() = std::move(answer);
+}
+
+bool WidgetDesktop::copy_text(const std::string& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return false;
+  // Plain text and nothing else: no HTML or other forms for a paste to prefer.
+  auto* data = new QMimeData;
+  data->setText(qt_text(text));
+  clipboard->setMimeData(data);
+  return true;
+}
+
+std::string WidgetDesktop::choose_save_path(const std::string& suggested_name) {
+  QFileDialog dialog(m_parent, QStringLiteral("导出列表"),
+                     QDir(start_folder()).filePath(qt_text(suggested_name)));
+  dialog.setObjectName(QStringLiteral("导出列表"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("所有文件 (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  const int result = save_dialog_answer() ? save_dialog_answer()(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+}
+
+}  // namespace orvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// What the list's commands need of the desktop beside the window: the clipboard and the
+// choice of a file to save into. Each front end supplies one on its platform's own
+// clipboard and save dialog; the behaviour's tests record instead.
+
+namespace orvane {
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // Replaces the clipboard's contents with `text` (GBK; lines end in "\n") as plain text
+  // and nothing else. False when the clipboard could not be taken.
+  virtual bool copy_text(const std::string& text) = 0;
+
+  // The platform's save dialog, offering `suggested_name` (GBK) for a CSV file; replacing
+  // an existing file takes the platform's usual confirmation. The chosen file's path in
+  // UTF-8; empty when the user cancelled.
+  virtual std::string choose_save_path(const std::string& suggested_name) = 0;
+};
+
+}  // namespace orvane
