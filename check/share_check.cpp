@@ -5,6 +5,7 @@
 #include "behaviour/program.h"
 #include "check/share_status.h"
 #include "common/fetch.h"
+#include "search/results_fill.h"
 
 namespace orvane {
 
@@ -57,8 +58,9 @@ ShareStatus check_one(const Program& program, int row) {
   const std::string share_id = program.window.cell(row, kShareIdColumn);
   // No id, no share: "/go/" alone is the site's own page, never a share's.
   if (share_id.empty()) return ShareStatus::Unknown;
-  // A page that never arrived is not a live share: it was not checked at all.
-  const FetchResult page = fetch_page(program.endpoints.web_host + "/go/" + share_id);
+  // The very address the double-click opens. A page that never arrived is not a live share:
+  // it was not checked at all.
+  const FetchResult page = fetch_page(share_page_address(program.endpoints, share_id));
   return judge_fetched_page(page);
 }
 
