@@ -58,10 +58,11 @@ ShareStatus check_one(const Program& program, int row) {
   const std::string share_id = program.window.cell(row, kShareIdColumn);
   // No id, no share: "/go/" alone is the site's own page, never a share's.
   if (share_id.empty()) return ShareStatus::Unknown;
-  // The very address the double-click opens. A page that never arrived is not a live share:
-  // it was not checked at all.
-  const FetchResult page = fetch_page(share_page_address(program.endpoints, share_id));
-  return judge_fetched_page(page);
+  // The very address the double-click opens; an id no address keeps whole is not asked for.
+  const std::string address = share_page_address(program.endpoints, share_id);
+  if (address.empty()) return ShareStatus::Unknown;
+  // A page that never arrived is not a live share: it was not checked at all.
+  return judge_fetched_page(fetch_page(address));
 }
 
 void begin_check(Program& program) {

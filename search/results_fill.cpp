@@ -23,23 +23,26 @@ bool is_hex_digit(char c) {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-// A segment a browser or an HTTP client would resolve away rather than send.
-bool dot_segment(std::string_view id, std::size_t start) {
-  const std::size_t end = std::min(id.find('/', start), id.size());
-  const std::string_view segment = id.substr(start, end - start);
-  return segment == "." || segment == "..";
+// A "." or ".." segment: every client and server resolves it away, percent-encoded or not
+// (browsers and nginx read "%2E" as a dot), so no address keeps it in the path.
+bool has_dot_segment(std::string_view id) {
+  for (std::size_t start = 0; start <= id.size();) {
+    const std::size_t end = std::min(id.find('/', start), id.size());
+    const std::string_view segment = id.substr(start, end - start);
+    if (segment == "." || segment == "..") return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // The id as path segments after "/go/", every byte of it sent: bytes a URL cannot carry raw
 // (controls, space, non-ASCII such as GBK, the delimiters browsers treat specially, the
 // backslash among them) are percent-encoded, and so are "#" and "?", which would start a
-// fragment or a query, and the dots of a "." or ".." segment, which would climb out of "/go/".
-// A "%" that starts an encoding stays one, in upper case; any other "%" is encoded itself.
-// "/" stays: the service's escaped slashes give ids with "\/".
+// fragment or a query. A "%" that starts an encoding stays one, in upper case; any other "%"
+// is encoded itself. "/" stays: the service's escaped slashes give ids with "\/".
 std::string share_path(std::string_view id) {
   std::string out;
   out.reserve(id.size());
-  bool in_dot_segment = dot_segment(id, 0);
   for (std::size_t i = 0; i < id.size(); ++i) {
     const unsigned char b = id[i];
     if (b == '%' && i + 2 < id.size() && is_hex_digit(id[i + 1]) && is_hex_digit(id[i + 2])) {
@@ -47,12 +50,11 @@ std::string share_path(std::string_view id) {
       out += upper(id[i + 1]);
       out += upper(id[i + 2]);
       i += 2;
-    } else if (b <= 0x20 || b >= 0x7F || b == '%' || (b == '.' && in_dot_segment) ||
+    } else if (b <= 0x20 || b >= 0x7F || b == '%' ||
                std::string_view("\"<>\\^`{|}#?").find(char(b)) != std::string_view::npos) {
       append_percent_encoded(out, b);
     } else {
       out += char(b);
-      if (b == '/') in_dot_segment = dot_segment(id, i + 1);
     }
   }
   return out;
@@ -82,13 +84,15 @@ void fill_results_list(Program& program, SearchReplyReader& records) {
 }
 
 std::string share_page_address(const Endpoints& endpoints, std::string_view share_id) {
+  if (has_dot_segment(share_id)) return {};
   return endpoints.web_host + "/go/" + share_path(share_id);
 }
 
 void open_selected_share(Program& program) {
   const Window& window = program.window;
   const std::string share_id = window.cell(window.selected_row(), kShareIdColumn);
-  open_in_browser(share_page_address(program.endpoints, share_id));
+  const std::string address = share_page_address(program.endpoints, share_id);
+  if (!address.empty()) open_in_browser(address);
 }
 
 }  // namespace orvane

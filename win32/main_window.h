@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -89,6 +90,9 @@ class MainWindow final : public Window {
   HBRUSH m_keyword_brush = nullptr;
   std::shared_ptr<const win32::Picture> m_background;
   StatsVisits m_visits;
+  // Every row's cells as the behaviour set them. The list holds their UTF-16 form only, from
+  // which a byte pair GBK cannot map would come back as "?" and lose the share id.
+  std::vector<std::vector<std::string>> m_cells;
   bool m_closed = false;
 };
 
