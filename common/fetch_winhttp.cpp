@@ -16,19 +16,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "common/address.h"
 #include "common/fetch.h"
+#include "common/proxy_lookup.h"
 #include "common/reply.h"
 
 namespace orvane {
@@ -65,6 +63,12 @@ HINTERNET session() {
 
 std::wstring widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+std::string narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
+  return out;
+}
+
 // ---- The system's proxy
 
 struct WinHttpProxy {
@@ -79,20 +83,8 @@ std::wstring take(LPWSTR text) {
   return out;
 }
 
-// How long a configuration script's answer is kept, and a script that failed left alone: as
-// Windows' own clients do, rather than asking it again before every request.
-constexpr auto kScriptAnswerLife = std::chrono::minutes(15);
-
-// A lookup shared with the thread that runs it, which may outlive the wait for it.
-struct ScriptLookup {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::optional<WinHttpProxy> answer;  // nothing when the lookup failed
-};
-
-// The session the lookups go through, with the fetch's time-outs so that a lookup left
-// running ends by itself too.
+// The session the lookups go through, with the fetch's time-outs, so that a lookup left
+// running past its wait ends by itself as well.
 HINTERNET lookup_session(const FetchLimits& limits) {
   static const HINTERNET handle = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_NO_PROXY,
                                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
@@ -104,44 +96,28 @@ HINTERNET lookup_session(const FetchLimits& limits) {
   return handle;
 }
 
-// What automatic detection or the configuration script says for `url`, waiting at most
-// `wait`. WinHttpGetProxyForUrl takes no deadline of its own, and under Wine a script server
-// that never answers held it for over 900 s: it runs on a thread of its own, and one still
-// running after the wait is left to end by itself, its answer unused.
-std::optional<WinHttpProxy> ask_script(const std::wstring& url, bool detect,
-                                       const std::wstring& script, const FetchLimits& limits,
-                                       milliseconds wait) {
-  const HINTERNET handle = lookup_session(limits);
-  if (!handle) return std::nullopt;
-  auto lookup = std::make_shared<ScriptLookup>();
-  std::thread([lookup, handle, url, detect, script] {
-    WINHTTP_AUTOPROXY_OPTIONS options{};
-    if (detect) {
-      options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
-      options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
-    }
-    if (!script.empty()) {
-      options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
-      options.lpszAutoConfigUrl = script.c_str();
-    }
-    WINHTTP_PROXY_INFO found{};
-    std::optional<WinHttpProxy> answer;
-    if (WinHttpGetProxyForUrl(handle, url.c_str(), &options, &found))
-      answer = WinHttpProxy{found.dwAccessType, take(found.lpszProxy), take(found.lpszProxyBypass)};
-    std::lock_guard lock(lookup->mutex);
-    lookup->answer = std::move(answer);
-    lookup->done = true;
-    lookup->finished.notify_all();
-  }).detach();
-  std::unique_lock lock(lookup->mutex);
-  if (!lookup->finished.wait_for(lock, wait, [&] { return lookup->done; })) return std::nullopt;
-  return lookup->answer;
+// What automatic detection or the configuration script says for `url`; nothing on failure.
+std::optional<WinHttpProxy> ask_script(HINTERNET handle, const std::wstring& url, bool detect,
+                                       const std::wstring& script) {
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  if (detect) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+  }
+  if (!script.empty()) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+    options.lpszAutoConfigUrl = script.c_str();
+  }
+  WINHTTP_PROXY_INFO found{};
+  if (!handle || !WinHttpGetProxyForUrl(handle, url.c_str(), &options, &found))
+    return std::nullopt;
+  return WinHttpProxy{found.dwAccessType, take(found.lpszProxy), take(found.lpszProxyBypass)};
 }
 
 // The proxy the user's settings give for `address`: automatic detection or a configuration
-// script first, then the manual proxy with its bypass list, else direct. A script's answer is
-// kept per host for a while; a script that failed or took longer than the fetch's limits
-// allow is not asked again for that while, and the manual proxy or a direct connection serves.
+// script first, then the manual proxy with its bypass list, else direct. The script's answer
+// is kept per host for a while; a script that failed, or took longer than the fetch's limits
+// allow, is left alone for that while, and the manual proxy or a direct connection serves.
 WinHttpProxy system_proxy(const Address& address, const FetchLimits& limits,
                           Clock::time_point deadline) {
   WinHttpProxy direct;
@@ -151,31 +127,17 @@ WinHttpProxy system_proxy(const Address& address, const FetchLimits& limits,
   const std::wstring manual = take(config.lpszProxy);
   const std::wstring bypass = take(config.lpszProxyBypass);
   if (config.fAutoDetect || !auto_config.empty()) {
-    static std::mutex mutex;
-    static std::map<std::wstring, Clock::time_point> failed_until;  // by script
-    static std::map<std::wstring, std::pair<WinHttpProxy, Clock::time_point>> answers;
-    const std::wstring script = (config.fAutoDetect ? L"detect " : L"") + auto_config;
-    const std::wstring origin = widen(Address{address.https, address.host, address.port, ""}.text());
-    const auto now = Clock::now();
-    std::optional<WinHttpProxy> answer;
-    {
-      std::lock_guard lock(mutex);
-      const auto failed = failed_until.find(script);
-      const auto kept = answers.find(script + L" " + origin);
-      if (kept != answers.end() && now < kept->second.second) {
-        answer = kept->second.first;
-      } else if (failed == failed_until.end() || now >= failed->second) {
-        const auto wait = std::min(
-            milliseconds(std::max(limits.connect_timeout_ms, 1L) +
-                         std::max(limits.stall_timeout_s, 1L) * 1000),
-            std::max(milliseconds(1), std::chrono::duration_cast<milliseconds>(deadline - now)));
-        answer = ask_script(widen(address.text()), config.fAutoDetect, auto_config, limits, wait);
-        if (answer)
-          answers[script + L" " + origin] = {*answer, Clock::now() + kScriptAnswerLife};
-        else
-          failed_until[script] = Clock::now() + kScriptAnswerLife;
-      }
-    }
+    static detail::ProxyLookups<WinHttpProxy> lookups;
+    const bool detect = config.fAutoDetect;
+    const std::string source = (detect ? "detect " : "") + narrow(auto_config);
+    const std::string origin = Address{address.https, address.host, address.port, ""}.text();
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    const HINTERNET handle = lookup_session(limits);
+    const std::optional<WinHttpProxy> answer = lookups.find(
+        source, origin, std::clamp(left, milliseconds(1), detail::proxy_lookup_wait(limits)), true,
+        [handle, url = widen(address.text()), detect, auto_config] {
+          return ask_script(handle, url, detect, auto_config);
+        });
     if (answer) {
       if (answer->access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && !answer->proxy.empty())
         return *answer;
@@ -228,12 +190,6 @@ std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
     return std::nullopt;
   value.resize(size / sizeof(wchar_t));
   return value;
-}
-
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
-  return out;
 }
 
 // What one request gave: how its transfer ended, and where a redirect leads.

@@ -152,7 +152,8 @@ void HostileReplyTest::share_ids_stay_on_the_web_host() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->topLevelItem(row)).center());
   }
-  QCOMPARE(f.browser.urls.size(), ids.size());
+  // "../../z" would climb out of "/go/" in the browser: nothing is opened for it.
+  QCOMPARE(f.browser.urls.size(), ids.size() - 1);
   for (const QUrl& url : f.browser.urls) {
     QCOMPARE(url.scheme(), QStringLiteral("http"));
     QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
