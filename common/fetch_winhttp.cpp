@@ -109,8 +109,7 @@ std::optional<WinHttpProxy> ask_script(HINTERNET handle, const std::wstring& url
     options.lpszAutoConfigUrl = script.c_str();
   }
   WINHTTP_PROXY_INFO found{};
-  if (!handle || !WinHttpGetProxyForUrl(handle, url.c_str(), &options, &found))
-    return std::nullopt;
+  if (!handle || !WinHttpGetProxyForUrl(handle, url.c_str(), &options, &found)) return std::nullopt;
   return WinHttpProxy{found.dwAccessType, take(found.lpszProxy), take(found.lpszProxyBypass)};
 }
 

@@ -89,8 +89,7 @@ class ProxyLookups {
       return std::nullopt;  // no thread to be had: as a lookup that failed
     }
     std::unique_lock lock(pending->mutex);
-    if (!pending->finished.wait_for(lock, wait, [&] { return pending->done; }))
-      return std::nullopt;
+    if (!pending->finished.wait_for(lock, wait, [&] { return pending->done; })) return std::nullopt;
     return pending->answer;
   }
 

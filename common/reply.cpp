@@ -59,8 +59,8 @@ std::optional<unsigned long long> announced_length(std::string_view value) {
         break;
       }
       const auto digit = static_cast<unsigned>(c - '0');
-      number = number > (kUnreachableLength - digit) / 10 ? kUnreachableLength
-                                                          : number * 10 + digit;
+      number =
+          number > (kUnreachableLength - digit) / 10 ? kUnreachableLength : number * 10 + digit;
     }
     if (readable) largest = std::max(largest.value_or(0), number);
     if (comma == std::string_view::npos) break;

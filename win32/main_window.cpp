@@ -456,8 +456,9 @@ int MainWindow::append_row() {
   item.pszText = empty;
   const int row = static_cast<int>(SendMessageW(control(Control::ResultsList), LVM_INSERTITEMW, 0,
                                                 reinterpret_cast<LPARAM>(&item)));
-  if (row >= 0) m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(
-                                     std::min(static_cast<std::size_t>(row), m_cells.size())),
+  if (row >= 0)
+    m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(
+                                         std::min(static_cast<std::size_t>(row), m_cells.size())),
                    std::vector<std::string>());
   return row;
 }
@@ -479,7 +480,8 @@ void MainWindow::set_cell(int row, int column, const std::string& text) {
       row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_cells.size())
     return;
   std::vector<std::string>& cells = m_cells[static_cast<std::size_t>(row)];
-  if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
+  if (cells.size() <= static_cast<std::size_t>(column))
+    cells.resize(static_cast<std::size_t>(column) + 1);
   // Up to the first zero byte, as the list shows it.
   cells[static_cast<std::size_t>(column)] = text.c_str();
 }

@@ -181,9 +181,9 @@ TEST_P(UnreachableScript, FallsBackWithinTheLimitsAndIsNotAskedAgain) {
   test::ScriptedServer silent;
   silent.on("/proxy.pac", test::Script().hang());
   test::BlackHoleListener black_hole;
-  const std::string script = (GetParam() == DeadScript::never_answers ? silent.base_url()
-                                                                      : black_hole.base_url()) +
-                             "/proxy.pac";
+  const std::string script =
+      (GetParam() == DeadScript::never_answers ? silent.base_url() : black_hole.base_url()) +
+      "/proxy.pac";
   UserProxySettings settings(settings_record(
       kManualProxy | kScript, "127.0.0.1:" + std::to_string(m_server.port()), "", script));
   ASSERT_TRUE(settings.set());

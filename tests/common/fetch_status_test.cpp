@@ -92,14 +92,14 @@ TEST_P(FetchStatus, ReportsTheFinalStatusAndKeepsTheBody) {
 
   // Wine 8's WinHTTP refuses an interim "100 Continue" before the reply and a status line
   // without a reason phrase (ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 12152); Windows reads both.
-  const bool refused = test::running_under_wine() &&
-                       (c.serve == Serve::interim_then || c.serve == Serve::no_reason);
+  const bool refused =
+      test::running_under_wine() && (c.serve == Serve::interim_then || c.serve == Serve::no_reason);
   const FetchResult got = fetch_page(server.base_url() + "/page");
   EXPECT_EQ(got.arrived, c.arrived && !refused);
   EXPECT_EQ(got.status, refused ? 0 : c.status);
   EXPECT_EQ(answer_succeeded(got), c.succeeded && !refused);
   // The body comes whatever the status: the callers read markers in error pages.
-  const std::string expected_text = refused                           ? std::string()
+  const std::string expected_text = refused                            ? std::string()
                                     : c.serve == Serve::redirect_to_ok ? kPage
                                     : c.serve == Serve::redirect_to_503
                                         ? test::proxy_error_page(503)

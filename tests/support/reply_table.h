@@ -61,26 +61,33 @@ inline std::vector<ReplyRow> reply_rows() {
   const Verdict no_reply{false, "", false, 0};
   return {
       // ---- The announced length against the body bytes before a clean close
-      {"closed_after_1000_of_4360", head(200, length_header(4360)) + kFirst1000,
+      {"closed_after_1000_of_4360",
+       head(200, length_header(4360)) + kFirst1000,
        {true, kFirst1000, false}},
       {"version_closed_after_3_of_4", head(200, length_header(4)) + "1.1", {true, "1.1", false}},
       {"as_announced", head(200, length_header(3)) + "1.0", {true, "1.0", true}},
-      {"more_than_announced", head(200, length_header(3)) + "1.0 and more",
+      {"more_than_announced",
+       head(200, length_header(3)) + "1.0 and more",
        {true, "1.0 and more", true}},
       {"no_length", head(200) + "1.0", {true, "1.0", true}},
       {"zero_announced_and_no_body", head(200, length_header(0)), {true, "", true}},
       // Bytes after a zero byte are not text, but they are part of the body.
-      {"zero_byte_inside", head(200, length_header(7)) + std::string("abc\0def", 7),
+      {"zero_byte_inside",
+       head(200, length_header(7)) + std::string("abc\0def", 7),
        {true, "abc", true}},
       // A length too large to read is larger than any body, not no length at all.
-      {"overflowing_length", head(200, "Content-Length: 99999999999999999999999\r\n") + kFirst1000,
+      {"overflowing_length",
+       head(200, "Content-Length: 99999999999999999999999\r\n") + kFirst1000,
        {true, kFirst1000, false}},
-      {"length_of_10_gib", head(200, length_header(10737418240ull)) + kFirst1000,
+      {"length_of_10_gib",
+       head(200, length_header(10737418240ull)) + kFirst1000,
        {true, kFirst1000, false}},
       // Two different lengths: the body must reach the larger.
       {"two_lengths_body_reaches_the_smaller",
-       head(200, length_header(3) + length_header(4360)) + "1.0", {true, "1.0", false}},
-      {"same_length_twice_in_a_list", head(200, "Content-Length: 3, 3\r\n") + "1.0",
+       head(200, length_header(3) + length_header(4360)) + "1.0",
+       {true, "1.0", false}},
+      {"same_length_twice_in_a_list",
+       head(200, "Content-Length: 3, 3\r\n") + "1.0",
        {true, "1.0", true}},
       // A value that is no number says nothing either way: read as before.
       {"unreadable_length", head(200, "Content-Length: 4360x\r\n") + "1.0", {true, "1.0", true}},
@@ -88,9 +95,11 @@ inline std::vector<ReplyRow> reply_rows() {
       {"no_content_announcing_a_length", head(204, length_header(4360)), {true, "", true, 204}},
 
       // ---- Redirects and interim replies: their lengths are theirs, not the page's
-      {"redirect_announcing_more", head(302, "Location: /moved\r\n" + length_header(5000)) + "moved",
+      {"redirect_announcing_more",
+       head(302, "Location: /moved\r\n" + length_header(5000)) + "moved",
        {true, kWholePage, true}},
-      {"redirect_announcing_less_then_cut", head(302, "Location: /cut\r\n" + length_header(2)) + "to",
+      {"redirect_announcing_less_then_cut",
+       head(302, "Location: /cut\r\n" + length_header(2)) + "to",
        {true, kFirst1000, false}},
       {"interim_announcing_more",
        "HTTP/1.1 100 Continue\r\n" + length_header(9999) + "\r\n" + head(200, length_header(3)) +
@@ -100,7 +109,11 @@ inline std::vector<ReplyRow> reply_rows() {
        "Wine's WinHTTP fails any 100 Continue before the reply (12152); Windows reads past it"},
 
       // ---- Transfer encodings: chunks carry their own lengths, only they prove a body whole
-      {"chunked_whole", chunked_head() + "3\r\n1.0\r\n0\r\n\r\n", {true, "1.0", true}, {}, "",
+      {"chunked_whole",
+       chunked_head() + "3\r\n1.0\r\n0\r\n\r\n",
+       {true, "1.0", true},
+       {},
+       "",
        true},
       {"chunked_whole_with_a_length",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + length_header(5000) +
@@ -109,13 +122,13 @@ inline std::vector<ReplyRow> reply_rows() {
        {},
        "",
        true},
-      {"chunked_cut_inside_a_chunk", chunked_head() + "1000\r\n" + kFirst3000,
+      {"chunked_cut_inside_a_chunk",
+       chunked_head() + "1000\r\n" + kFirst3000,
        {true, kFirst3000, false}},
       {"chunked_without_the_last_chunk", chunked_head() + "3\r\n1.1\r\n", {true, "1.1", false}},
       // A coding the program cannot undo (libcurl refuses it) gives no page at all.
       {"gzip_coding_with_a_cut_length",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n" + length_header(4360) + "\r\n" +
-           kFirst1000,
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n" + length_header(4360) + "\r\n" + kFirst1000,
        no_reply},
       {"gzip_then_chunked",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\n1.0\r\n0\r\n\r\n",

@@ -193,9 +193,9 @@ void HostileReplyTest::check_requests_carry_no_injected_header() {
     targets.push_back(r.target);
   }
   // Encoded line breaks stay encoded (in upper case), raw ones are encoded.
-  QCOMPARE(targets, (std::vector<std::string>{"/go/a%20b", "/go/@evil.example/x",
-                                              "/go///evil.example/y", "/go/a%0D%0AX-Injected:%201",
-                                              "/go/a%0D%0AX-Injected:%201"}));
+  QCOMPARE(targets,
+           (std::vector<std::string>{"/go/a%20b", "/go/@evil.example/x", "/go///evil.example/y",
+                                     "/go/a%0D%0AX-Injected:%201", "/go/a%0D%0AX-Injected:%201"}));
 }
 
 void HostileReplyTest::ten_thousand_records_fill_steadily_until_closed() {

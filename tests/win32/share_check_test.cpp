@@ -78,7 +78,9 @@ TEST_F(ShareCheckTest, VerdictsCaptionsAndAPauseOfASecondBetweenShares) {
 // byte pair GBK cannot map (here the user-defined A1A1... area's AAA1) would come back as "?"
 // and start a query; "#" would start a fragment.
 TEST_F(ShareCheckTest, AsksForEveryByteOfTheIdsTheReplyGave) {
-  service.set_search_reply(search_reply({{"t0", "rar", "1M", "1", "1", "a\xAA\xA1" "b"},
+  service.set_search_reply(search_reply({{"t0", "rar", "1M", "1", "1",
+                                          "a\xAA\xA1"
+                                          "b"},
                                          {"t1", "rar", "1M", "1", "1", "#s1"}}));
   ASSERT_TRUE(demo.start());
   ASSERT_TRUE(type_keyword(L"ab", L"ab"));
