@@ -108,6 +108,8 @@ std::optional<Address> parse_address(std::string_view text) {
   } else if (const auto c = authority.rfind(':'); c != std::string_view::npos) {
     host = authority.substr(0, c);
     port = authority.substr(c + 1);
+    // Only a bracketed IPv6 literal holds a colon.
+    if (host.find(':') != std::string_view::npos) return std::nullopt;
   }
   if (host.empty() || host.size() >= kHostLimit) return std::nullopt;
   address.host = std::string(host);
@@ -127,9 +129,10 @@ std::optional<Address> parse_address(std::string_view text) {
   address.target = remove_dot_segments(path);
   if (address.target.empty()) address.target = "/";
   if (query != std::string_view::npos) address.target += target.substr(query);
-  if (address.target.size() >= kPathLimit) return std::nullopt;
-  // Bytes of 0x80 and more go out as they came, percent-encoded rather than widened.
+  // Bytes of 0x80 and more go out as they came, percent-encoded rather than widened; the
+  // limit holds for what goes on the wire.
   address.target = encode_unsafe_bytes(address.target);
+  if (address.target.size() >= kPathLimit) return std::nullopt;
   return address;
 }
 

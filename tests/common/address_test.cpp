@@ -46,11 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"other_scheme", "ftp://h/x", std::nullopt},
         ParseCase{"no_scheme", "h/x", std::nullopt},
         ParseCase{"port_zero", "http://h:0/", std::nullopt},
+        ParseCase{"colons_outside_brackets", "http://h::81/", std::nullopt},
         ParseCase{"port_too_large", "http://h:65536/", std::nullopt},
         ParseCase{"host_of_256", "http://" + std::string(256, 'h') + "/", std::nullopt},
         ParseCase{"host_of_255", "http://" + std::string(255, 'h') + "/",
                   "http://" + std::string(255, 'h') + "/"},
-        ParseCase{"target_of_2048", "http://h/" + std::string(2047, 'p'), std::nullopt}),
+        ParseCase{"target_of_2048", "http://h/" + std::string(2047, 'p'), std::nullopt},
+        // The limit is the wire's: 683 raw bytes go out as 2,049 characters.
+        ParseCase{"target_of_2048_once_encoded", "http://h/" + std::string(683, '\xD6'),
+                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LocationCase {
