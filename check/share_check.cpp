@@ -6,6 +6,7 @@
 #include "behaviour/window_definition.h"
 #include "check/share_status.h"
 #include "common/fetch.h"
+#include "search/results_fill.h"
 
 namespace orvane {
 
@@ -55,9 +56,11 @@ ShareStatus check_one(const Program& program, int row) {
   const std::string share_id = program.window.cell(row, kResultsShareIdColumn);
   // No id, no share: "/go/" alone is the site's own page, never a share's.
   if (share_id.empty()) return ShareStatus::Unknown;
+  // The very address the double-click opens; an id no address keeps whole is not asked for.
+  const std::string address = share_page_address(program.endpoints, share_id);
+  if (address.empty()) return ShareStatus::Unknown;
   // A page that never arrived is not a live share: it was not checked at all.
-  const FetchResult page = fetch_page(program.endpoints.web_host + "/go/" + share_id);
-  return judge_fetched_page(page);
+  return judge_fetched_page(fetch_page(address));
 }
 
 void begin_check(Program& program) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/address.h"
 #include "common/codepage_system.h"
 #include "common/gbk_table.h"
 #include "common/gbk_text.h"
@@ -72,13 +73,6 @@ std::u16string bytes_to_units(std::string_view bytes) {
     units.push_back(u);
   }
   return units;
-}
-
-void append_hex_byte(std::string& out, unsigned char b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.push_back('%');
-  out.push_back(kDigits[b >> 4]);
-  out.push_back(kDigits[b & 0x0F]);
 }
 
 bool is_safe_char(unsigned char b) {
@@ -188,7 +182,7 @@ std::string percent_encode(std::string_view text, bool keep_safe_chars, bool utf
     if (keep_safe_chars && is_safe_char(b))
       out.push_back(c);
     else
-      append_hex_byte(out, b);
+      append_percent_encoded(out, b);
   }
   return out;
 }

@@ -13,7 +13,8 @@ std::string fetch_page_text(const std::string& address);
 
 struct FetchResult {
   bool arrived = false;   // a reply from the server was received (any status)
-  bool complete = false;  // and its body to the end: not cut by a limit, a stall or a reset
+  bool complete = false;  // and its body whole: not cut by a limit, a stall or a reset, not
+                          // short of its announced length, its chunks proven (common/reply.h)
   std::string text;       // as fetch_page_text returns it
   long status = 0;        // the final HTTP status, after redirects; 0 when nothing arrived
 };

@@ -1,18 +1,16 @@
 #include "common/fetch.h"
 
+#include "common/address.h"
 #include "common/http_client.h"
 #include "common/proxy.h"
+#include "common/reply.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <curl/curl.h>
 
@@ -23,8 +21,6 @@ namespace {
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr char kProtocols[] = "http,https";
 constexpr long kMaxRedirects = 10;
-constexpr std::size_t kHostLimit = 256;   // a host must be shorter than this
-constexpr std::size_t kPathLimit = 2048;  // and the path with its query too
 
 // The process's one HTTP client: libcurl set up once, and a handle holding the fixed request
 // properties that every fetch copies. It lives until the process ends.
@@ -74,6 +70,8 @@ class HttpClient {
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // A proxy's answer to CONNECT is no reply of the server's.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   }
 
   std::mutex m_mutex;
@@ -86,142 +84,32 @@ class HttpClient {
 struct HandleDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlText {
-  void operator()(char* text) const { curl_free(text); }
-};
-using CurlString = std::unique_ptr<char, CurlText>;
-
-// A space or a control byte could end up as a request line or a header of its own.
-bool has_unsafe_byte(const std::string& address) {
-  return std::any_of(address.begin(), address.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-  });
-}
-
-CurlString url_part(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return CurlString();
-  return CurlString(text);
-}
-
-// The address as it goes on the wire: dot segments resolved, fragment dropped. Empty when the
-// address is unusable.
-std::string canonical_address(const std::string& address) {
-  if (address.empty() || has_unsafe_byte(address)) return {};
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return {};
-  const CurlString scheme = url_part(url.get(), CURLUPART_SCHEME);
-  const CurlString host = url_part(url.get(), CURLUPART_HOST);
-  const CurlString path = url_part(url.get(), CURLUPART_PATH);
-  const CurlString query = url_part(url.get(), CURLUPART_QUERY);
-  if (!scheme || !host || !path) return {};
-  if (std::strcmp(scheme.get(), "http") != 0 && std::strcmp(scheme.get(), "https") != 0) return {};
-  const std::size_t path_length =
-      std::strlen(path.get()) + (query ? 1 + std::strlen(query.get()) : 0);
-  if (std::strlen(host.get()) >= kHostLimit || path_length >= kPathLimit) return {};
-  curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
-  const CurlString canonical = url_part(url.get(), CURLUPART_URL);
-  return canonical ? std::string(canonical.get()) : std::string();
-}
-
-// What one transfer has gathered so far.
-struct Transfer {
-  std::string text;  // body bytes before the first zero byte
-  bool saw_zero = false;
-  std::size_t received = 0;
-  std::size_t cap = 0;
-  long final_statuses = 0;  // status lines other than 1xx, one per reply
-  // Of the latest reply only: a redirect's or an interim reply's length says nothing.
-  std::size_t reply_bytes = 0;
-  long long announced = -1;     // Content-Length, -1 when none counts
-  bool length_ignored = false;  // chunked, or a reply that has no body
-};
-
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  const std::size_t take = std::min(length, transfer.cap - transfer.received);
-  transfer.received += take;
-  transfer.reply_bytes += length;
-  if (!transfer.saw_zero) {
-    const char* zero = static_cast<const char*>(std::memchr(data, '\0', take));
-    transfer.saw_zero = zero != nullptr;
-    transfer.text.append(data, zero ? static_cast<std::size_t>(zero - data) : take);
-  }
-  return take;  // short of `length` at the cap: libcurl ends the transfer there
-}
-
-bool starts_with_name(const char* data, std::size_t length, std::string_view name) {
-  if (length <= name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(data[i])));
-    if (lower != name[i]) return false;
-  }
-  return true;
-}
-
-// The largest of the lengths in a Content-Length value ("4360", or a list such as "42, 42");
-// -1 when none is a plain decimal number. With conflicting values the largest counts: a body
-// short of any length its server announced may be cut.
-long long announced_length(std::string_view value) {
-  long long largest = -1;
-  while (!value.empty()) {
-    const std::size_t comma = value.find(',');
-    std::string_view item = value.substr(0, comma);
-    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front())))
-      item.remove_prefix(1);
-    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
-      item.remove_suffix(1);
-    long long number = 0;
-    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
-    if (!item.empty() && error == std::errc() && end == item.data() + item.size() && number >= 0)
-      largest = std::max(largest, number);
-    if (comma == std::string_view::npos) break;
-    value.remove_prefix(comma + 1);
-  }
-  return largest;
-}
-
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  // "HTTP/x.y NNN": a status line; 1xx replies are followed by the real one.
-  if (length >= 12 && std::memcmp(data, "HTTP/", 5) == 0) {
-    const char* space = static_cast<const char*>(std::memchr(data, ' ', length));
-    if (space && space + 1 < data + length && space[1] != '1') ++transfer.final_statuses;
-    // A fresh reply: only its own headers and body count from here on.
-    transfer.reply_bytes = 0;
-    transfer.announced = -1;
-    // 204 and 304 carry no body, whatever length they name.
-    transfer.length_ignored =
-        space && data + length - space > 4 &&
-        (std::memcmp(space + 1, "204", 3) == 0 || std::memcmp(space + 1, "304", 3) == 0);
-  } else if (starts_with_name(data, length, "content-length:")) {
-    const std::size_t name = std::strlen("content-length:");
-    const long long value = announced_length(std::string_view(data + name, length - name));
-    transfer.announced = std::max(transfer.announced, value);
-  } else if (starts_with_name(data, length, "transfer-encoding:")) {
-    transfer.length_ignored = true;  // chunks carry their own lengths; libcurl checks them
-  }
-  return length;
-}
 
 // Success, or a failure after which the bytes so far are a reply cut short, not a failed request.
-bool keeps_the_body(CURLcode code) {
+detail::TransferEnd transfer_end(CURLcode code) {
   switch (code) {
     case CURLE_OK:
+      return detail::TransferEnd::finished;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_WRITE_ERROR:
-      return true;
+      return detail::TransferEnd::cut;
     default:
-      return false;
+      return detail::TransferEnd::failed;
   }
+}
+
+// libcurl hands over every reply's head, line by line, and the body of the one it does not
+// follow; the reading decides the rest.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  // Short of what was given at the cap: libcurl ends the transfer there.
+  return static_cast<detail::ReplyReading*>(user)->body(std::string_view(data, size * count));
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<detail::ReplyReading*>(user)->head_line(std::string_view(data, size * count));
+  return size * count;
 }
 
 void apply_limits(CURL* curl, const FetchLimits& limits) {
@@ -235,8 +123,9 @@ void apply_limits(CURL* curl, const FetchLimits& limits) {
 namespace detail {
 
 CURL* new_request(const std::string& address, const FetchLimits& limits) {
-  const std::string url = canonical_address(address);
-  if (url.empty()) return nullptr;
+  const std::optional<Address> parsed = parse_address(address);
+  if (!parsed) return nullptr;
+  const std::string url = parsed->text();
   CURL* curl = HttpClient::instance().new_handle();
   if (curl == nullptr) return nullptr;
   apply_limits(curl, limits);
@@ -255,31 +144,17 @@ FetchResult fetch_page(const std::string& address) {
   std::unique_ptr<CURL, HandleDeleter> curl(detail::new_request(address, limits));
   if (!curl) return {};
 
-  Transfer transfer;
-  transfer.cap = limits.max_body_bytes;
+  detail::ReplyReading reading(limits.max_body_bytes);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reading);
   curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &reading);
   const CURLcode code = curl_easy_perform(curl.get());
 
   long redirects = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_COUNT, &redirects);
-  // Every followed redirect had a reply of its own; the last request needs one more.
-  const bool replied = transfer.final_statuses > redirects;
-  FetchResult result;
-  result.arrived = replied && keeps_the_body(code);
-  // A clean close can still cut a reply short: only its announced length tells (more bytes
-  // than announced are read and allowed).
-  const bool short_of_length = !transfer.length_ignored && transfer.announced >= 0 &&
-                               static_cast<unsigned long long>(transfer.reply_bytes) <
-                                   static_cast<unsigned long long>(transfer.announced);
-  result.complete = result.arrived && code == CURLE_OK && !short_of_length;
-  if (result.arrived) {
-    result.text = std::move(transfer.text);
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
-  }
-  return result;
+  // libcurl checks the chunks it decodes: a cut one ends as CURLE_PARTIAL_FILE.
+  return reading.finish(transfer_end(code), redirects, detail::ChunkFraming::checked);
 }
 
 }  // namespace orvane

@@ -8,14 +8,15 @@
 // no keep-alive, no cookies, nothing from a cache. Redirects are followed here rather than by
 // WinHTTP, so that the address checks, the http/https rule and the limit of 10 apply to every
 // hop exactly as on Linux. The stall and whole-transfer limits are kept here as well: WinHTTP
-// bounds each wait, this file bounds the speed and the total.
+// bounds each wait, this file bounds the speed and the total. What the reply means (its status,
+// its length, whether its body is whole) is read in reply.cpp, the address checks are
+// address.cpp's: both are the Linux build's too.
 #include <windows.h>
 #include <winhttp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,10 @@
 #include <string_view>
 #include <utility>
 
+#include "common/address.h"
 #include "common/fetch.h"
+#include "common/proxy_lookup.h"
+#include "common/reply.h"
 
 namespace orvane {
 
@@ -34,8 +38,6 @@ using std::chrono::milliseconds;
 
 constexpr wchar_t kAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr int kMaxRedirects = 10;
-constexpr std::size_t kHostLimit = 256;   // a host must be shorter than this
-constexpr std::size_t kPathLimit = 2048;  // and the path with its query too
 constexpr std::size_t kReadPiece = 64 * 1024;
 constexpr std::size_t kHeaderLimit = 100 * 1024;  // the reply's headers, as libcurl allows
 
@@ -59,159 +61,13 @@ HINTERNET session() {
   return handle;
 }
 
-// ---- Addresses
-
-struct Address {
-  bool https = false;
-  std::string host;  // as written; an IPv6 literal keeps its brackets
-  INTERNET_PORT port = 0;
-  std::string target;  // path and query, dot segments resolved, no fragment
-
-  std::string text() const {
-    const bool default_port = port == (https ? 443 : 80);
-    return std::string(https ? "https://" : "http://") + host +
-           (default_port ? "" : ":" + std::to_string(port)) + target;
-  }
-};
-
-// A space or a control byte could end up as a request line or a header of its own.
-bool has_unsafe_byte(std::string_view address) {
-  return std::any_of(address.begin(), address.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-  });
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-// "." and ".." segments of a path, resolved; percent-encoded dots are left alone.
-std::string remove_dot_segments(std::string_view path) {
-  std::string in(path);
-  std::string out;
-  while (!in.empty()) {
-    if (in.rfind("../", 0) == 0) {
-      in.erase(0, 3);
-    } else if (in.rfind("./", 0) == 0) {
-      in.erase(0, 2);
-    } else if (in.rfind("/./", 0) == 0) {
-      in.erase(0, 2);
-    } else if (in == "/.") {
-      in = "/";
-    } else if (in.rfind("/../", 0) == 0 || in == "/..") {
-      in = in == "/.." ? "/" : in.substr(3);
-      const auto slash = out.rfind('/');
-      out.erase(slash == std::string::npos ? 0 : slash);
-    } else if (in == "." || in == "..") {
-      in.clear();
-    } else {
-      const auto next = in.find('/', 1);
-      const std::size_t length = next == std::string::npos ? in.size() : next;
-      out += in.substr(0, length);
-      in.erase(0, length);
-    }
-  }
-  return out;
-}
-
-// Bytes that may not stand in an address as they are (a space in a redirect's Location, for
-// one) are sent percent-encoded.
-std::string encode_unsafe(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      out += '%';
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// Splits and checks an absolute http or https address; nothing when it is unusable.
-std::optional<Address> parse_address(std::string_view text) {
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos || text.substr(colon + 1, 2) != "//") return std::nullopt;
-  const std::string scheme = lower(text.substr(0, colon));
-  if (scheme != "http" && scheme != "https") return std::nullopt;
-  Address address;
-  address.https = scheme == "https";
-  std::string_view rest = text.substr(colon + 3);
-  rest = rest.substr(0, rest.find('#'));
-  const auto authority_end = rest.find_first_of("/?");
-  std::string_view authority = rest.substr(0, authority_end);
-  std::string_view target =
-      authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
-  // User name and password: none of the program's addresses has them, and none is sent.
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos)
-    authority = authority.substr(at + 1);
-  std::string_view host = authority;
-  std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = authority.substr(0, close + 1);
-    const std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return std::nullopt;
-      port = after.substr(1);
-    }
-  } else if (const auto c = authority.rfind(':'); c != std::string_view::npos) {
-    host = authority.substr(0, c);
-    port = authority.substr(c + 1);
-  }
-  if (host.empty() || host.size() >= kHostLimit) return std::nullopt;
-  address.host = std::string(host);
-  address.port = address.https ? 443 : 80;
-  if (!port.empty()) {
-    unsigned long value = 0;
-    for (char c : port) {
-      if (c < '0' || c > '9' || value > 65535) return std::nullopt;
-      value = value * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (value == 0 || value > 65535) return std::nullopt;
-    address.port = static_cast<INTERNET_PORT>(value);
-  }
-  const auto query = target.find('?');
-  std::string path(target.substr(0, query));
-  if (path.empty()) path = "/";
-  address.target = remove_dot_segments(path);
-  if (address.target.empty()) address.target = "/";
-  if (query != std::string_view::npos) address.target += target.substr(query);
-  if (address.target.size() >= kPathLimit) return std::nullopt;
-  // Bytes of 0x80 and more go out as they came, percent-encoded rather than widened.
-  address.target = encode_unsafe(address.target);
-  return address;
-}
-
-// Where a redirect's Location leads, read against the address that gave it.
-std::string resolve_location(const Address& base, std::string_view location) {
-  const std::string loc = encode_unsafe(location);
-  const auto colon = loc.find(':');
-  const auto first_delimiter = loc.find_first_of("/?#");
-  if (colon != std::string::npos &&
-      (first_delimiter == std::string::npos || colon < first_delimiter))
-    return loc;  // absolute, whatever its scheme: the scheme check refuses the others
-  const std::string origin = std::string(base.https ? "https:" : "http:");
-  if (loc.rfind("//", 0) == 0) return origin + loc;
-  const std::string root = Address{base.https, base.host, base.port, ""}.text();
-  if (!loc.empty() && loc.front() == '/') return root + loc;
-  const std::string base_path = base.target.substr(0, base.target.find('?'));
-  if (loc.empty() || loc.front() == '#') return root + base.target;
-  if (loc.front() == '?') return root + base_path + loc;
-  return root + base_path.substr(0, base_path.rfind('/') + 1) + loc;
-}
-
 std::wstring widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
+  return out;
+}
 
 // ---- The system's proxy
 
@@ -227,9 +83,42 @@ std::wstring take(LPWSTR text) {
   return out;
 }
 
-// The proxy the user's settings give for `url`: automatic detection or a configuration script
-// first, then the manual proxy with its bypass list, else direct.
-WinHttpProxy system_proxy(const std::wstring& url) {
+// The session the lookups go through, with the fetch's time-outs, so that a lookup left
+// running past its wait ends by itself as well.
+HINTERNET lookup_session(const FetchLimits& limits) {
+  static const HINTERNET handle = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  if (handle) {
+    const int connect_ms = static_cast<int>(std::max(limits.connect_timeout_ms, 1L));
+    const int stall_ms = static_cast<int>(std::max(limits.stall_timeout_s, 1L) * 1000);
+    WinHttpSetTimeouts(handle, connect_ms, connect_ms, stall_ms, stall_ms);
+  }
+  return handle;
+}
+
+// What automatic detection or the configuration script says for `url`; nothing on failure.
+std::optional<WinHttpProxy> ask_script(HINTERNET handle, const std::wstring& url, bool detect,
+                                       const std::wstring& script) {
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  if (detect) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+  }
+  if (!script.empty()) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+    options.lpszAutoConfigUrl = script.c_str();
+  }
+  WINHTTP_PROXY_INFO found{};
+  if (!handle || !WinHttpGetProxyForUrl(handle, url.c_str(), &options, &found)) return std::nullopt;
+  return WinHttpProxy{found.dwAccessType, take(found.lpszProxy), take(found.lpszProxyBypass)};
+}
+
+// The proxy the user's settings give for `address`: automatic detection or a configuration
+// script first, then the manual proxy with its bypass list, else direct. The script's answer
+// is kept per host for a while; a script that failed, or took longer than the fetch's limits
+// allow, is left alone for that while, and the manual proxy or a direct connection serves.
+WinHttpProxy system_proxy(const Address& address, const FetchLimits& limits,
+                          Clock::time_point deadline) {
   WinHttpProxy direct;
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return direct;
@@ -237,19 +126,20 @@ WinHttpProxy system_proxy(const std::wstring& url) {
   const std::wstring manual = take(config.lpszProxy);
   const std::wstring bypass = take(config.lpszProxyBypass);
   if (config.fAutoDetect || !auto_config.empty()) {
-    WINHTTP_AUTOPROXY_OPTIONS options{};
-    if (config.fAutoDetect) {
-      options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
-      options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
-    }
-    if (!auto_config.empty()) {
-      options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
-      options.lpszAutoConfigUrl = auto_config.c_str();
-    }
-    WINHTTP_PROXY_INFO found{};
-    if (WinHttpGetProxyForUrl(session(), url.c_str(), &options, &found)) {
-      WinHttpProxy chosen{found.dwAccessType, take(found.lpszProxy), take(found.lpszProxyBypass)};
-      if (chosen.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && !chosen.proxy.empty()) return chosen;
+    static detail::ProxyLookups<WinHttpProxy> lookups;
+    const bool detect = config.fAutoDetect;
+    const std::string source = (detect ? "detect " : "") + narrow(auto_config);
+    const std::string origin = Address{address.https, address.host, address.port, ""}.text();
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    const HINTERNET handle = lookup_session(limits);
+    const std::optional<WinHttpProxy> answer = lookups.find(
+        source, origin, std::clamp(left, milliseconds(1), detail::proxy_lookup_wait(limits)), true,
+        [handle, url = widen(address.text()), detect, auto_config] {
+          return ask_script(handle, url, detect, auto_config);
+        });
+    if (answer) {
+      if (answer->access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && !answer->proxy.empty())
+        return *answer;
       return direct;  // the script said DIRECT
     }
   }
@@ -301,129 +191,65 @@ std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
   return value;
 }
 
-// The largest of the lengths in one Content-Length value ("4360", or a list such as
-// "42, 42"); nothing when none is a plain decimal number.
-std::optional<unsigned long long> largest_length(std::wstring_view value) {
-  std::optional<unsigned long long> largest;
-  while (!value.empty()) {
-    const std::size_t comma = value.find(L',');
-    std::wstring_view item = value.substr(0, comma);
-    while (!item.empty() && (item.front() == L' ' || item.front() == L'\t')) item.remove_prefix(1);
-    while (!item.empty() && (item.back() == L' ' || item.back() == L'\t')) item.remove_suffix(1);
-    unsigned long long number = 0;
-    bool readable = !item.empty();
-    for (wchar_t c : item) {
-      if (c < L'0' || c > L'9' || number > (~0ull - 9) / 10) {
-        readable = false;
-        break;
-      }
-      number = number * 10 + static_cast<unsigned>(c - L'0');
-    }
-    if (readable) largest = std::max(largest.value_or(0), number);
-    if (comma == std::wstring_view::npos) break;
-    value.remove_prefix(comma + 1);
-  }
-  return largest;
-}
-
-bool has_name(std::wstring_view line, std::wstring_view name) {
-  if (line.size() < name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    wchar_t c = line[i];
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    if (c != name[i]) return false;
-  }
-  return true;
-}
-
-// The body length the final reply's own headers announce, read from its raw header lines
-// as the Linux build reads them: every Content-Length counts and the largest wins, since a
-// body short of any length its server named may be cut; none for a chunked reply (its
-// chunks carry their lengths) or a 204 or 304, which has no body whatever it names.
-std::optional<unsigned long long> announced_length(std::wstring_view raw_headers, DWORD status) {
-  if (status == 204 || status == 304) return std::nullopt;
-  std::optional<unsigned long long> announced;
-  bool first = true;
-  while (!raw_headers.empty()) {
-    const std::size_t end = raw_headers.find(L"\r\n");
-    const std::wstring_view line = raw_headers.substr(0, end);
-    raw_headers.remove_prefix(end == std::wstring_view::npos ? raw_headers.size() : end + 2);
-    if (std::exchange(first, false)) continue;  // the status line
-    if (has_name(line, L"transfer-encoding:")) return std::nullopt;
-    if (has_name(line, L"content-length:")) {
-      if (const auto value = largest_length(line.substr(15)))
-        announced = std::max(announced.value_or(0), *value);
-    }
-  }
-  return announced;
-}
-
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
-  return out;
-}
-
-// What one request gave.
+// What one request gave: how its transfer ended, and where a redirect leads.
 struct Exchange {
-  bool replied = false;   // a final status line arrived
-  bool complete = false;  // and the whole body after it
-  long status = 0;
+  detail::TransferEnd end = detail::TransferEnd::failed;
   std::optional<std::string> location;  // of a 3xx reply
-  std::string text;                     // body bytes before the first zero byte
 };
 
 struct Budget {
   FetchLimits limits;
   Clock::time_point deadline;
-  std::size_t received = 0;  // body bytes taken so far (a redirect's body is never read)
 };
 
-// The body after the status: read until its end, a read fails, the cap, a stall or the end of
-// the transfer's time. Returns whether it ended at its end.
-bool read_body(HINTERNET request, Budget& budget, std::string& text) {
+// The body after the head: read until its end, a read fails, the cap, a stall or the end of
+// the transfer's time.
+detail::TransferEnd read_body(HINTERNET request, const Budget& budget,
+                              detail::ReplyReading& reading) {
+  using detail::TransferEnd;
   const long stall_ms = std::max(budget.limits.stall_timeout_s, 1L) * 1000;
-  bool saw_zero = false;
   std::string piece(kReadPiece, '\0');
   // Under 1 byte/s over a whole stall period ends the transfer.
   auto window_start = Clock::now();
   std::size_t window_bytes = 0;
   for (;;) {
-    if (Clock::now() >= budget.deadline) return false;
+    if (Clock::now() >= budget.deadline) return TransferEnd::cut;
     set_receive_wait(request, wait_ms(stall_ms, budget.deadline));
     // Only what has arrived is asked for: a read of more waits for it, and a reset or a
     // time-out during that wait would take the bytes already there with it.
     DWORD available = 0;
     // A time-out (12002 on Windows, 10060 under Wine), a reset, a cut: the bytes so far stay.
-    if (!WinHttpQueryDataAvailable(request, &available)) return false;
-    if (available == 0) return true;
+    if (!WinHttpQueryDataAvailable(request, &available)) return TransferEnd::cut;
+    if (available == 0) return TransferEnd::finished;
     DWORD got = 0;
     const DWORD want = std::min<DWORD>(available, static_cast<DWORD>(piece.size()));
-    if (!WinHttpReadData(request, piece.data(), want, &got)) return false;
-    if (got == 0) return true;
-    const std::size_t room = budget.limits.max_body_bytes - budget.received;
-    const std::size_t take = std::min<std::size_t>(got, room);
-    budget.received += take;
-    if (!saw_zero) {
-      const auto zero = std::string_view(piece.data(), take).find('\0');
-      saw_zero = zero != std::string_view::npos;
-      text.append(piece.data(), saw_zero ? zero : take);
-    }
-    if (take < got) return false;  // over the cap: the bytes up to it stay
+    if (!WinHttpReadData(request, piece.data(), want, &got)) return TransferEnd::cut;
+    if (got == 0) return TransferEnd::finished;
+    // Over the cap: the bytes up to it stay.
+    if (reading.body(std::string_view(piece.data(), got)) < got) return TransferEnd::cut;
     window_bytes += got;
     const auto now = Clock::now();
     if (now - window_start >= milliseconds(stall_ms)) {
-      if (window_bytes * 1000 < static_cast<std::size_t>(stall_ms)) return false;
+      if (window_bytes * 1000 < static_cast<std::size_t>(stall_ms)) return TransferEnd::cut;
       window_start = now;
       window_bytes = 0;
     }
   }
 }
 
-Exchange exchange(const Address& address, Budget& budget) {
+// The head as it arrived, line by line, to the reading.
+void hand_over_head(std::wstring_view raw_headers, detail::ReplyReading& reading) {
+  while (!raw_headers.empty()) {
+    const std::size_t end = raw_headers.find(L"\r\n");
+    reading.head_line(narrow(std::wstring(raw_headers.substr(0, end))));
+    raw_headers.remove_prefix(end == std::wstring_view::npos ? raw_headers.size() : end + 2);
+  }
+}
+
+Exchange exchange(const Address& address, const Budget& budget, detail::ReplyReading& reading) {
   Exchange result;
   const FetchLimits& limits = budget.limits;
-  const WinHttpProxy proxy = system_proxy(widen(address.text()));
+  const WinHttpProxy proxy = system_proxy(address, limits, budget.deadline);
   const HINTERNET client = session_for(proxy);
   if (!client) return result;
   Handle connection(WinHttpConnect(client, widen(address.host).c_str(), address.port, 0));
@@ -463,57 +289,42 @@ Exchange exchange(const Address& address, Budget& budget) {
   // libcurl's limit: a reply whose headers run past it is no HTTP reply.
   const auto raw_headers = query_text(request.h, WINHTTP_QUERY_RAW_HEADERS_CRLF);
   if (!raw_headers || raw_headers->size() > kHeaderLimit) return result;
+  hand_over_head(*raw_headers, reading);
 
-  DWORD status = 0;
-  DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-    return result;
-  result.replied = true;
-  result.status = static_cast<long>(status);
+  const long status = reading.status();
   // As libcurl: 304, 305 and 306 are not redirects, whatever they carry.
   if (status >= 300 && status <= 399 && status != 304 && status != 305 && status != 306) {
     if (auto location = query_text(request.h, WINHTTP_QUERY_LOCATION))
       result.location = narrow(*location);
   }
+  result.end = detail::TransferEnd::finished;
   if (result.location) return result;  // a redirect's own body is never read
-
-  const std::size_t before = budget.received;
-  const bool ended = read_body(request.h, budget, result.text);
-  // A body shorter than its announced length was cut short, even where the server closed
-  // the connection as if it were done; more bytes than announced are read and kept.
-  const auto announced = announced_length(*raw_headers, status);
-  const bool short_of_length = announced && budget.received - before < *announced;
-  result.complete = ended && !short_of_length;
+  result.end = read_body(request.h, budget, reading);
   return result;
 }
 
 }  // namespace
 
 FetchResult fetch_page(const std::string& address) {
-  if (address.empty() || has_unsafe_byte(address) || session() == nullptr) return {};
   std::optional<Address> target = parse_address(address);
-  if (!target) return {};
+  if (!target || session() == nullptr) return {};
 
   Budget budget;
   budget.limits = fetch_limits();
   budget.deadline =
       Clock::now() + std::chrono::seconds(std::max(budget.limits.total_timeout_s, 1L));
-  for (int hop = 0;; ++hop) {
-    Exchange got = exchange(*target, budget);
-    if (!got.replied) return {};
+  detail::ReplyReading reading(budget.limits.max_body_bytes);
+  for (long hop = 0;; ++hop) {
+    const Exchange got = exchange(*target, budget, reading);
     if (got.location) {
       if (hop == kMaxRedirects) return {};
       target = parse_address(resolve_location(*target, *got.location));
       if (!target) return {};  // not http or https, or past the address limits
       continue;
     }
-    FetchResult result;
-    result.arrived = true;
-    result.complete = got.complete;
-    result.status = got.status;
-    result.text = std::move(got.text);
-    return result;
+    // WinHTTP hands chunks over decoded, and under Wine a chunked body cut at a chunk's edge
+    // or without its last chunk ends as a whole one does.
+    return reading.finish(got.end, hop, detail::ChunkFraming::unchecked);
   }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gio/gio.h>
 
+#include "common/fetch.h"
+#include "common/proxy_lookup.h"
+
 namespace orvane::detail {
 
 namespace {
@@ -49,20 +52,35 @@ std::optional<std::string> for_curl(std::string_view answer) {
 std::optional<std::string> desktop_proxy(const std::string& address) {
   GProxyResolver* resolver = desktop_resolver();
   if (resolver == nullptr) return std::nullopt;
-  GError* error = nullptr;
-  gchar** answers = g_proxy_resolver_lookup(resolver, address.c_str(), nullptr, &error);
-  g_clear_error(&error);
-  std::optional<std::string> chosen;
-  for (gchar** answer = answers; answer != nullptr && *answer != nullptr; ++answer) {
-    // "direct://" (or no usable proxy) is left to libcurl's own reading of the environment:
-    // libproxy understands neither all_proxy nor a proxy written without a scheme, and a
-    // GNOME desktop left at "no proxy" should not undo an http_proxy set for the program.
-    if (std::strcmp(*answer, "direct://") == 0) break;
-    chosen = for_curl(*answer);
-    if (chosen) break;
-  }
-  g_strfreev(answers);
-  return chosen;
+  // GIO's lookup is synchronous and may wait for a PAC runner: measured, GNOME's resolver in
+  // "automatic" mode with its runner stuck took 25 s, for every request. It runs bounded, and
+  // a failed lookup is left alone for a while. A good answer is not kept: GIO's own are
+  // immediate, and a change of the desktop's setting applies at once.
+  static ProxyLookups<std::string> lookups;
+  const std::optional<std::string> found = lookups.find(
+      "desktop", address, proxy_lookup_wait(fetch_limits()), false,
+      [resolver, address]() -> std::optional<std::string> {
+        GError* error = nullptr;
+        gchar** answers = g_proxy_resolver_lookup(resolver, address.c_str(), nullptr, &error);
+        g_clear_error(&error);
+        if (answers == nullptr) return std::nullopt;
+        std::string chosen;  // empty: no proxy of the desktop's
+        for (gchar** answer = answers; *answer != nullptr; ++answer) {
+          // "direct://" (or no usable proxy) is left to libcurl's own reading of the
+          // environment: libproxy understands neither all_proxy nor a proxy written without a
+          // scheme, and a GNOME desktop left at "no proxy" should not undo an http_proxy set
+          // for the program.
+          if (std::strcmp(*answer, "direct://") == 0) break;
+          if (const std::optional<std::string> usable = for_curl(*answer)) {
+            chosen = *usable;
+            break;
+          }
+        }
+        g_strfreev(answers);
+        return chosen;
+      });
+  if (!found || found->empty()) return std::nullopt;
+  return found;
 }
 
 }  // namespace orvane::detail

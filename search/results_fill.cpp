@@ -1,10 +1,12 @@
 #include "search/results_fill.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "behaviour/program.h"
+#include "common/address.h"
 #include "common/browser.h"
 #include "search/search_reply.h"
 
@@ -14,7 +16,6 @@ namespace {
 
 constexpr const char* kTimes = "\xB4\xCE";  // 次
 constexpr int kShareIdColumn = 6;
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -22,29 +23,36 @@ bool is_hex_digit(char c) {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-void append_encoded(std::string& out, unsigned char b) {
-  out += '%';
-  out += kHex[b >> 4];
-  out += kHex[b & 0xF];
+// A "." or ".." segment: every client and server resolves it away, percent-encoded or not
+// (browsers and nginx read "%2E" as a dot), so no address keeps it in the path.
+bool has_dot_segment(std::string_view id) {
+  for (std::size_t start = 0; start <= id.size();) {
+    const std::size_t end = std::min(id.find('/', start), id.size());
+    const std::string_view segment = id.substr(start, end - start);
+    if (segment == "." || segment == "..") return true;
+    start = end + 1;
+  }
+  return false;
 }
 
-// Bytes a URL cannot carry raw (controls, space, non-ASCII such as GBK, and the few
-// delimiters browsers treat specially, the backslash among them) are percent-encoded; a
-// "%" that starts no encoding is one itself. The rest stays as sent.
-std::string url_safe(std::string_view bytes) {
+// The id as path segments after "/go/", every byte of it sent: bytes a URL cannot carry raw
+// (controls, space, non-ASCII such as GBK, the delimiters browsers treat specially, the
+// backslash among them) are percent-encoded, and so are "#" and "?", which would start a
+// fragment or a query. A "%" that starts an encoding stays one, in upper case; any other "%"
+// is encoded itself. "/" stays: the service's escaped slashes give ids with "\/".
+std::string share_path(std::string_view id) {
   std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char b = bytes[i];
-    if (b == '%' && i + 2 < bytes.size() && is_hex_digit(bytes[i + 1]) &&
-        is_hex_digit(bytes[i + 2])) {
+  out.reserve(id.size());
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const unsigned char b = id[i];
+    if (b == '%' && i + 2 < id.size() && is_hex_digit(id[i + 1]) && is_hex_digit(id[i + 2])) {
       out += '%';
-      out += upper(bytes[i + 1]);
-      out += upper(bytes[i + 2]);
+      out += upper(id[i + 1]);
+      out += upper(id[i + 2]);
       i += 2;
     } else if (b <= 0x20 || b >= 0x7F || b == '%' ||
-               std::string_view("\"<>\\^`{|}").find(char(b)) != std::string_view::npos) {
-      append_encoded(out, b);
+               std::string_view("\"<>\\^`{|}#?").find(char(b)) != std::string_view::npos) {
+      append_percent_encoded(out, b);
     } else {
       out += char(b);
     }
@@ -76,15 +84,15 @@ void fill_results_list(Program& program, SearchReplyReader& records) {
 }
 
 std::string share_page_address(const Endpoints& endpoints, std::string_view share_id) {
-  // The id follows "/go/" and carries no byte that ends a path early for a browser (a
-  // backslash, a tab or a line break), so the host stays the web host's.
-  return endpoints.web_host + "/go/" + url_safe(share_id);
+  if (has_dot_segment(share_id)) return {};
+  return endpoints.web_host + "/go/" + share_path(share_id);
 }
 
 void open_selected_share(Program& program) {
   const Window& window = program.window;
   const std::string share_id = window.cell(window.selected_row(), kShareIdColumn);
-  open_in_browser(share_page_address(program.endpoints, share_id));
+  const std::string address = share_page_address(program.endpoints, share_id);
+  if (!address.empty()) open_in_browser(address);
 }
 
 }  // namespace orvane

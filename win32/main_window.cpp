@@ -1,5 +1,6 @@
 #include "win32/main_window.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -407,6 +408,7 @@ int MainWindow::row_count() const {
 
 void MainWindow::delete_all_rows() {
   SendMessageW(control(Control::ResultsList), LVM_DELETEALLITEMS, 0, 0);
+  m_cells.clear();
 }
 
 int MainWindow::append_row() {
@@ -415,24 +417,20 @@ int MainWindow::append_row() {
   item.iItem = row_count();
   wchar_t empty[] = L"";
   item.pszText = empty;
-  return static_cast<int>(SendMessageW(control(Control::ResultsList), LVM_INSERTITEMW, 0,
-                                       reinterpret_cast<LPARAM>(&item)));
+  const int row = static_cast<int>(SendMessageW(control(Control::ResultsList), LVM_INSERTITEMW, 0,
+                                                reinterpret_cast<LPARAM>(&item)));
+  if (row >= 0)
+    m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(
+                                         std::min(static_cast<std::size_t>(row), m_cells.size())),
+                   std::vector<std::string>());
+  return row;
 }
 
 std::string MainWindow::cell(int row, int column) const {
-  std::vector<wchar_t> buffer(256);
-  for (;;) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(buffer.size());
-    const auto length = static_cast<std::size_t>(
-        SendMessageW(control(Control::ResultsList), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(&item)));
-    // A text that fills the buffer may have been cut: try again with more room.
-    if (length + 1 < buffer.size()) return from_wide(std::wstring_view(buffer.data(), length));
-    buffer.resize(buffer.size() * 4);
-  }
+  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_cells.size()) return {};
+  const std::vector<std::string>& cells = m_cells[static_cast<std::size_t>(row)];
+  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
+                                                         : std::string();
 }
 
 void MainWindow::set_cell(int row, int column, const std::string& text) {
@@ -440,8 +438,15 @@ void MainWindow::set_cell(int row, int column, const std::string& text) {
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = wide.data();
-  SendMessageW(control(Control::ResultsList), LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
-               reinterpret_cast<LPARAM>(&item));
+  if (!SendMessageW(control(Control::ResultsList), LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                    reinterpret_cast<LPARAM>(&item)) ||
+      row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_cells.size())
+    return;
+  std::vector<std::string>& cells = m_cells[static_cast<std::size_t>(row)];
+  if (cells.size() <= static_cast<std::size_t>(column))
+    cells.resize(static_cast<std::size_t>(column) + 1);
+  // Up to the first zero byte, as the list shows it.
+  cells[static_cast<std::size_t>(column)] = text.c_str();
 }
 
 int MainWindow::selected_row() const {

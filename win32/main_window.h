@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -108,6 +109,9 @@ class MainWindow final : public Window {
   Accessibility m_accessibility;
   // The clipboard and the save dialog of the list's commands.
   std::unique_ptr<WindowsDesktop> m_desktop;
+  // Every row's cells as the behaviour set them. The list holds their UTF-16 form only, from
+  // which a byte pair GBK cannot map would come back as "?" and lose the share id.
+  std::vector<std::vector<std::string>> m_cells;
   bool m_closed = false;
 };
 

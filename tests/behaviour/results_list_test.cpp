@@ -72,7 +72,7 @@ struct OpenCase {
   const char* name;
   std::vector<std::string> ids;
   std::vector<int> selected;
-  std::string path;  // after the web host
+  std::string path;  // after the web host; empty when nothing may be opened
   friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -84,7 +84,8 @@ TEST_P(BehaviourOpenShare, OpensTheSelectedRowsSharePage) {
   f.add_rows(c.ids);
   f.window.edit().selected_rows = c.selected;
   open_selected_share(f.program);
-  EXPECT_EQ(opened_addresses(), std::vector<std::string>{f.web(c.path)});
+  EXPECT_EQ(opened_addresses(),
+            c.path.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.web(c.path)});
   // Opening only reads the window.
   EXPECT_TRUE(f.window.log().empty());
   EXPECT_TRUE(f.server.requests().empty());
@@ -112,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"backslash", {"a\\evil.example"}, {0}, "/go/a%5Cevil.example"},
                       OpenCase{"at_sign", {"@evil.example/x"}, {0}, "/go/@evil.example/x"},
                       OpenCase{"double_slash", {"//evil.example"}, {0}, "/go///evil.example"},
-                      OpenCase{"dot_segments", {"../../x"}, {0}, "/go/../../x"}),
+                      OpenCase{"fragment", {"#s1abc"}, {0}, "/go/%23s1abc"},
+                      OpenCase{"query", {"s1?x=1#y"}, {0}, "/go/s1%3Fx=1%23y"},
+                      OpenCase{"escaped_slash", {"s1\\/abc"}, {0}, "/go/s1%5C/abc"},
+                      OpenCase{"dots_inside_segments", {"a..b/.c/d."}, {0}, "/go/a..b/.c/d."},
+                      // A dot segment climbs out of "/go/" in every client, encoded or not.
+                      OpenCase{"dot_segments", {"../../x"}, {0}, ""},
+                      OpenCase{"one_dot_segment", {"a/./b"}, {0}, ""},
+                      OpenCase{"only_dots", {".."}, {0}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

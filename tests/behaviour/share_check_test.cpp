@@ -124,19 +124,25 @@ TEST(BehaviourCheck, FetchWriteWaitThenCaptionForEveryRow) {
   EXPECT_TRUE(f.window.messages().empty());
 }
 
-TEST(BehaviourCheck, ShareIdGoesIntoTheAddressAsListed) {
+// The check asks for the very address the double-click opens: every byte of the id in the
+// path, none of it a fragment, a query or a dot segment.
+TEST(BehaviourCheck, FetchesTheAddressTheDoubleClickOpens) {
   ProgramFixture f;
   f.serve_default(Reply::ok("alive"));
-  f.add_rows({"", "a%20b", "@x/y", "a b", "a\r\nX-Injected: 1"});
+  const std::vector<std::string> ids = {"",    "a%20b", "@x/y", "a b", "a\r\nX-Injected: 1",
+                                        "#s1", "s2?x",  "../ok"};
+  f.add_rows(ids);
   check_all_shares(f.program);
-  // No id, no request: "/go/" alone is the site's own page.
-  EXPECT_EQ(f.window.log_of({"GET"}), (std::vector<std::string>{"GET /go/a%20b", "GET /go/@x/y"}));
-  EXPECT_EQ(f.window.cell(0, 5), gbk("未知"));
+  EXPECT_EQ(f.window.log_of({"GET"}),
+            (std::vector<std::string>{"GET /go/a%20b", "GET /go/@x/y", "GET /go/a%20b",
+                                      "GET /go/a%0D%0AX-Injected:%201", "GET /go/%23s1",
+                                      "GET /go/s2%3Fx"}));
   for (const Request& request : f.server.requests()) EXPECT_FALSE(request.has_header("X-Injected"));
-  // An id with a raw space or line break makes no request at all: nothing was checked.
-  EXPECT_EQ(f.window.cell(3, 5), gbk("未知"));
-  EXPECT_EQ(f.window.cell(4, 5), gbk("未知"));
-  EXPECT_EQ(f.window.state().check_caption, summary(2, 0, 3));
+  // No id, no request: "/go/" alone is the site's own page. A dot segment would climb out of
+  // "/go/" on any server: no request either, nothing was checked.
+  EXPECT_EQ(f.window.cell(0, 5), gbk("未知"));
+  EXPECT_EQ(f.window.cell(7, 5), gbk("未知"));
+  EXPECT_EQ(f.window.state().check_caption, summary(6, 0, 2));
 }
 
 // ---- Refusals leave everything as it was

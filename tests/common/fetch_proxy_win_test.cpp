@@ -169,5 +169,47 @@ INSTANTIATE_TEST_SUITE_P(Fetch, ProxyScript,
                                            ScriptCase{"ScriptSaysDirect", "DIRECT", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A configuration script that cannot be had: the lookup ends within the fetch's limits (its
+// connect and stall time-outs), the request goes on through the manual proxy, and the script
+// is not asked again for the next request. Unbounded, Wine's WinHTTP waited over 900 s for a
+// script server that never answers and about 60 s for one that never connects.
+enum class DeadScript { never_answers, never_connects };
+
+class UnreachableScript : public FetchTest, public ::testing::WithParamInterface<DeadScript> {};
+
+TEST_P(UnreachableScript, FallsBackWithinTheLimitsAndIsNotAskedAgain) {
+  test::ScriptedServer silent;
+  silent.on("/proxy.pac", test::Script().hang());
+  test::BlackHoleListener black_hole;
+  const std::string script =
+      (GetParam() == DeadScript::never_answers ? silent.base_url() : black_hole.base_url()) +
+      "/proxy.pac";
+  UserProxySettings settings(settings_record(
+      kManualProxy | kScript, "127.0.0.1:" + std::to_string(m_server.port()), "", script));
+  ASSERT_TRUE(settings.set());
+  m_server.set_default(Reply::ok("via proxy"));
+
+  const Timed first = timed_fetch("http://host.invalid/first");
+  EXPECT_TRUE(first.result.arrived);
+  EXPECT_EQ(first.result.text, "via proxy");
+  EXPECT_LT(first.elapsed, kEndsBefore);
+  const Timed second = timed_fetch("http://host.invalid/second");
+  EXPECT_EQ(second.result.text, "via proxy");
+  // The second request did not wait for the script again.
+  EXPECT_LT(second.elapsed, first.elapsed);
+  EXPECT_EQ(m_server.connection_count(), 2u);
+  if (GetParam() == DeadScript::never_answers) {
+    EXPECT_EQ(silent.accepted_count(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fetch, UnreachableScript,
+                         ::testing::Values(DeadScript::never_answers, DeadScript::never_connects),
+                         [](const auto& info) {
+                           return std::string(info.param == DeadScript::never_answers
+                                                  ? "ScriptNeverAnswers"
+                                                  : "ScriptHostNeverConnects");
+                         });
+
 }  // namespace
 }  // namespace orvane

@@ -1,12 +1,19 @@
 // The proxy each request takes: the desktop's setting when there is one (a throwaway GNOME
 // settings store here), else http_proxy and no_proxy as before, also when GIO has no resolver
 // module. The resolver is chosen once per process, so ctest runs each suite on its own.
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include "common/fetch.h"
@@ -115,6 +122,129 @@ TEST_F(DesktopProxy, SettingRoutesRequestsAndItsExceptionsGoDirect) {
   EXPECT_EQ(fetch_page_text(s.origin.base_url() + "/x"), "direct");
   EXPECT_EQ(s.origin.requests().size(), 1u);
   EXPECT_EQ(s.proxy.requests().size(), 1u);
+}
+
+// GNOME set to find the proxy automatically, with its PAC runner stuck (as glib-pacrunner is
+// while it downloads a script from a server that never answers): GIO's lookup waits 25 s for
+// every request. The fetch waits no longer than its limits allow, goes direct, and does not
+// ask the desktop again for the next request.
+class StalledPacRunner {
+ public:
+  StalledPacRunner() : m_context(g_main_context_new()), m_loop(g_main_loop_new(m_context, FALSE)) {
+    m_thread = std::thread([this] { serve(); });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_owned || m_failed; });
+  }
+  ~StalledPacRunner() {
+    g_main_loop_quit(m_loop);
+    m_thread.join();
+    for (GDBusMethodInvocation* call : m_calls) g_object_unref(call);
+    g_main_loop_unref(m_loop);
+    g_main_context_unref(m_context);
+  }
+  StalledPacRunner(const StalledPacRunner&) = delete;
+  StalledPacRunner& operator=(const StalledPacRunner&) = delete;
+
+  bool owned() {
+    std::lock_guard lock(m_mutex);
+    return m_owned;
+  }
+  std::size_t lookups() {
+    std::lock_guard lock(m_mutex);
+    return m_calls.size();
+  }
+
+ private:
+  static constexpr char kInterface[] =
+      "<node><interface name='org.gtk.GLib.PACRunner'><method name='Lookup'>"
+      "<arg type='s' name='pac_url' direction='in'/>"
+      "<arg type='s' name='lookup_url' direction='in'/>"
+      "<arg type='as' name='proxies' direction='out'/></method></interface></node>";
+
+  void serve() {
+    g_main_context_push_thread_default(m_context);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+    static const GDBusInterfaceVTable kTable{&StalledPacRunner::on_call, nullptr, nullptr, {}};
+    if (bus != nullptr && info != nullptr &&
+        g_dbus_connection_register_object(bus, "/org/gtk/GLib/PACRunner", info->interfaces[0],
+                                          &kTable, this, nullptr, nullptr) != 0) {
+      g_bus_own_name_on_connection(bus, "org.gtk.GLib.PACRunner", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                   &StalledPacRunner::on_owned, &StalledPacRunner::on_lost, this,
+                                   nullptr);
+      g_main_loop_run(m_loop);
+    } else {
+      set_state(false);
+    }
+    if (info != nullptr) g_dbus_node_info_unref(info);
+    if (bus != nullptr) g_object_unref(bus);
+    g_main_context_pop_thread_default(m_context);
+  }
+
+  void set_state(bool owned) {
+    std::lock_guard lock(m_mutex);
+    (owned ? m_owned : m_failed) = true;
+    m_changed.notify_all();
+  }
+
+  static void on_owned(GDBusConnection*, const gchar*, gpointer self) {
+    static_cast<StalledPacRunner*>(self)->set_state(true);
+  }
+  static void on_lost(GDBusConnection*, const gchar*, gpointer self) {
+    static_cast<StalledPacRunner*>(self)->set_state(false);
+  }
+  // Taken, never answered.
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                      GVariant*, GDBusMethodInvocation* call, gpointer self) {
+    auto& runner = *static_cast<StalledPacRunner*>(self);
+    std::lock_guard lock(runner.m_mutex);
+    runner.m_calls.push_back(call);
+  }
+
+  GMainContext* m_context;
+  GMainLoop* m_loop;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_owned = false;
+  bool m_failed = false;
+  std::vector<GDBusMethodInvocation*> m_calls;
+};
+
+using DesktopStalledPac = DesktopSession;
+
+TEST_F(DesktopStalledPac, WaitsNoLongerThanTheLimitsAndGoesDirect) {
+  ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+      << "no session bus: ctest runs this under dbus-run-session (package dbus)";
+  StalledPacRunner runner;
+  ASSERT_TRUE(runner.owned()) << "could not own org.gtk.GLib.PACRunner on the session bus";
+  Servers s;
+  ASSERT_TRUE(s.up());
+  gsettings("org.gnome.system.proxy mode auto");
+  gsettings("org.gnome.system.proxy autoconfig-url '" + s.proxy.base_url() + "/proxy.pac'");
+  // Loopback is among GNOME's default exceptions, which the resolver answers itself.
+  gsettings("org.gnome.system.proxy ignore-hosts \"@as []\"");
+  ScopedEnv http_proxy("http_proxy", std::nullopt);
+  FetchLimits limits;
+  limits.connect_timeout_ms = 1000;
+  limits.stall_timeout_s = 1;
+  limits.total_timeout_s = 30;
+  set_fetch_limits(limits);
+
+  const auto timed = [](const std::string& address) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = fetch_page_text(address);
+    return std::make_pair(text, std::chrono::steady_clock::now() - start);
+  };
+  const auto first = timed(s.origin.base_url() + "/first");
+  const auto second = timed(s.origin.base_url() + "/second");
+  set_fetch_limits(FetchLimits{});
+  EXPECT_EQ(first.first, "direct");
+  EXPECT_EQ(second.first, "direct");
+  EXPECT_EQ(runner.lookups(), 1u);
+  // Far below GIO's 25 s: the lookup's wait is the connect and stall limits, 2 s.
+  EXPECT_LT(first.second, std::chrono::seconds(15));
+  EXPECT_LT(second.second, first.second);
 }
 
 // GNOME's default, "none": a proxy the program was started with still counts.

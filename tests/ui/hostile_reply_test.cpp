@@ -152,7 +152,8 @@ void HostileReplyTest::share_ids_stay_on_the_web_host() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->topLevelItem(row)).center());
   }
-  QCOMPARE(f.browser.urls.size(), ids.size());
+  // "../../z" would climb out of "/go/" in the browser: nothing is opened for it.
+  QCOMPARE(f.browser.urls.size(), ids.size() - 1);
   for (const QUrl& url : f.browser.urls) {
     QCOMPARE(url.scheme(), QStringLiteral("http"));
     QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
@@ -179,11 +180,11 @@ void HostileReplyTest::check_requests_carry_no_injected_header() {
   std::vector<Request> checks;
   for (const Request& r : f.server.requests())
     if (r.path() != "/version.txt" && r.path() != "/tj.html") checks.push_back(r);
-  // An id with a raw space or line break is not sent at all: that row stays unchecked.
-  QCOMPARE(list->cell(0, 5), kStatusUnknown);
-  QCOMPARE(list->cell(5, 5), kStatusUnknown);
-  for (int row = 1; row <= 4; ++row) QCOMPARE(list->cell(row, 5), kStatusNormal);
-  QCOMPARE(checks.size(), std::size_t{4});
+  // The address is the double-click's: a raw space or line break goes percent-encoded; a dot
+  // segment would leave "/go/", so that row is not sent at all and stays unchecked.
+  QCOMPARE(list->cell(3, 5), kStatusUnknown);
+  for (int row : {0, 1, 2, 4, 5}) QCOMPARE(list->cell(row, 5), kStatusNormal);
+  QCOMPARE(checks.size(), std::size_t{5});
   std::vector<std::string> targets;
   for (const Request& r : checks) {
     QVERIFY2(only_the_fixed_headers(r), r.raw.c_str());
@@ -191,9 +192,10 @@ void HostileReplyTest::check_requests_carry_no_injected_header() {
     QCOMPARE(r.header("Host"), "127.0.0.1:" + std::to_string(f.server.port()));
     targets.push_back(r.target);
   }
-  // Dot segments are resolved on the web host itself; encoded line breaks stay encoded.
-  QCOMPARE(targets, (std::vector<std::string>{"/go/@evil.example/x", "/go///evil.example/y", "/z",
-                                              "/go/a%0d%0aX-Injected:%201"}));
+  // Encoded line breaks stay encoded (in upper case), raw ones are encoded.
+  QCOMPARE(targets,
+           (std::vector<std::string>{"/go/a%20b", "/go/@evil.example/x", "/go///evil.example/y",
+                                     "/go/a%0D%0AX-Injected:%201", "/go/a%0D%0AX-Injected:%201"}));
 }
 
 void HostileReplyTest::ten_thousand_records_fill_steadily_until_closed() {

@@ -403,7 +403,10 @@ void SearchCommandTest::share_id_cannot_leave_web_host_data() {
   QTest::addColumn<QString>("encoded_path");
   QTest::newRow("at sign") << QByteArray("@evil.example/x") << "/go/@evil.example/x";
   QTest::newRow("double slash") << QByteArray("//evil.example") << "/go///evil.example";
-  QTest::newRow("dot segments") << QByteArray("../../x") << "/go/../../x";
+  QTest::newRow("fragment") << QByteArray("#s1abc") << "/go/%23s1abc";
+  QTest::newRow("query") << QByteArray("s1?x=1") << "/go/s1%3Fx=1";
+  QTest::newRow("escaped slash") << QByteArray("s1\\/abc") << "/go/s1%5C/abc";
+  QTest::newRow("dots inside a segment") << QByteArray("a..b/.c") << "/go/a..b/.c";
   QTest::newRow("space") << QByteArray("a b") << "/go/a%20b";
   // Percent-encodings come out in upper case: the same address to every browser.
   QTest::newRow("encoded line break") << QByteArray("a%0d%0ab") << "/go/a%0D%0Ab";

@@ -65,6 +65,25 @@ TEST_F(ShareCheckTest, VerdictsCaptionsAndAPauseOfASecondBetweenShares) {
     EXPECT_GE(times[i] - times[i - 1], Millis(950)) << "between shares " << i - 1 << " and " << i;
 }
 
+// The check reads each id back exactly as the reply gave it: the list shows UTF-16, in which a
+// byte pair GBK cannot map (here the user-defined A1A1... area's AAA1) would come back as "?"
+// and start a query; "#" would start a fragment.
+TEST_F(ShareCheckTest, AsksForEveryByteOfTheIdsTheReplyGave) {
+  service.set_search_reply(search_reply({{"t0", "rar", "1M", "1", "1",
+                                          "a\xAA\xA1"
+                                          "b"},
+                                         {"t1", "rar", "1M", "1", "1", "#s1"}}));
+  ASSERT_TRUE(demo.start());
+  ASSERT_TRUE(type_keyword(L"ab", L"ab"));
+  press_enter();
+  ASSERT_TRUE(wait_for_results(2));
+  click_check();
+  const std::wstring summary = from_utf8("正常：2，失效：0，未知：0");
+  ASSERT_TRUE(wait_until([&] { return text_of(Control::CheckButton) == summary; }, Millis(60000)))
+      << to_utf8(text_of(Control::CheckButton));
+  EXPECT_EQ(service.share_targets(), (std::vector<std::string>{"/go/a%AA%A1b", "/go/%23s1"}));
+}
+
 enum class CloseBy { Message, CloseButton };
 
 class CloseMidCheckTest : public ShareCheckTest, public ::testing::WithParamInterface<CloseBy> {};
