@@ -14,14 +14,13 @@
 #include "app/results_list.h"
 #include "app/stats_page.h"
 #include "app/wrap_button.h"
+#include "behaviour/window_definition.h"
 #include "common/codepage.h"
 #include "common/responsive_wait.h"
 
 namespace orvane {
 
 namespace {
-
-constexpr int kStatusColumn = 5;
 
 QString qt_text(const std::string& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
@@ -64,7 +63,7 @@ void WidgetWindow::set_cell(int row, int column, const std::string& text) {
 int WidgetWindow::selected_row() const { return m_window.results_list()->first_selected_row(); }
 
 void WidgetWindow::set_status_column_width(int width) {
-  m_window.results_list()->setColumnWidth(kStatusColumn, width);
+  m_window.results_list()->setColumnWidth(kResultsStatusColumn, width);
 }
 
 std::string WidgetWindow::keyword_text() const {

@@ -72,7 +72,8 @@ bool enabled(const Program& program, ListCommand command) {
   switch (command) {
     case ListCommand::OpenShare:
     case ListCommand::CopyLink:
-      return window.selected_row() >= 0;
+      // A row whose id has no address (a dot segment) has nothing to open or copy.
+      return window.selected_row() >= 0 && !row_address(program, window.selected_row()).empty();
     case ListCommand::CopyNormalLinks:
       return any_normal(window);
     case ListCommand::ExportList:
@@ -87,8 +88,10 @@ std::string normal_links(const Program& program) {
   std::string text;
   for (int row = 0; row < program.window.row_count(); ++row) {
     if (!is_normal(program.window, row)) continue;
+    const std::string address = row_address(program, row);
+    if (address.empty()) continue;
     if (!text.empty()) text += '\n';
-    text += row_address(program, row);
+    text += address;
   }
   return text;
 }

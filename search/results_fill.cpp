@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "behaviour/program.h"
+#include "behaviour/window_definition.h"
 #include "common/address.h"
 #include "common/browser.h"
 #include "search/search_reply.h"
@@ -15,7 +16,6 @@ namespace orvane {
 namespace {
 
 constexpr const char* kTimes = "\xB4\xCE";  // 次
-constexpr int kShareIdColumn = 6;
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -67,7 +67,7 @@ void add_row(Window& window, const SearchRecord& record) {
   window.set_cell(row, 2, record.file_size);
   window.set_cell(row, 3, record.views + kTimes);
   window.set_cell(row, 4, record.downloads + kTimes);
-  window.set_cell(row, kShareIdColumn, record.share_id);
+  window.set_cell(row, kResultsShareIdColumn, record.share_id);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ std::string share_page_address(const Endpoints& endpoints, std::string_view shar
 
 void open_selected_share(Program& program) {
   const Window& window = program.window;
-  const std::string share_id = window.cell(window.selected_row(), kShareIdColumn);
+  const std::string share_id = window.cell(window.selected_row(), kResultsShareIdColumn);
   const std::string address = share_page_address(program.endpoints, share_id);
   if (!address.empty()) open_in_browser(address);
 }

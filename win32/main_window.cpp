@@ -20,7 +20,6 @@ namespace orvane::win32 {
 namespace {
 
 constexpr int kFirstControlId = 100;
-constexpr int kStatusColumn = 5;
 
 COLORREF colorref(Rgb color) { return RGB(color.red, color.green, color.blue); }
 
@@ -455,8 +454,8 @@ int MainWindow::selected_row() const {
 }
 
 void MainWindow::set_status_column_width(int width) {
-  m_column_widths[kStatusColumn] = width;
-  SendMessageW(control(Control::ResultsList), LVM_SETCOLUMNWIDTH, kStatusColumn,
+  m_column_widths[kResultsStatusColumn] = width;
+  SendMessageW(control(Control::ResultsList), LVM_SETCOLUMNWIDTH, kResultsStatusColumn,
                MAKELPARAM(scaled(width, m_dpi), 0));
 }
 

@@ -163,6 +163,21 @@ TEST(BehaviourListCommands, CopyNormalLinksOneALineInListOrder) {
                                                      "\n" + f.web("/go/n5")});
 }
 
+// A dot-segment id has no address: the double-click opens nothing, so the menu offers nothing
+// to open or copy for it, and a stale "正常" on it adds no empty line.
+TEST(BehaviourListCommands, RowWithoutAnAddressHasNothingToOpenOrCopy) {
+  ProgramFixture f;
+  RecordingDesktop desktop;
+  f.add_rows({"n0", "..", "n2"});
+  for (int row = 0; row < 3; ++row) f.window.edit().rows[row][5] = gbk("正常");
+  f.window.edit().selected_rows = {1};
+  EXPECT_EQ(enabled_flags(f.program), (std::vector<bool>{false, false, true, true, false}));
+  run_list_command(f.program, desktop, ListCommand::CopyLink);
+  run_list_command(f.program, desktop, ListCommand::CopyNormalLinks);
+  EXPECT_TRUE(opened_addresses().empty());
+  EXPECT_EQ(desktop.copied, std::vector<std::string>{f.web("/go/n0") + "\n" + f.web("/go/n2")});
+}
+
 // ---- The CSV
 
 struct CsvCase {
