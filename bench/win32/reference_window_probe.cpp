@@ -24,25 +24,11 @@ constexpr wchar_t kLine[] = L"欢迎使用，当前版本 1.0 已是最新版本
 
 HFONT g_face = nullptr;
 
-LRESULT CALLBACK reference_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      HGDIOBJ previous = SelectObject(dc, g_face);
-      SetBkMode(dc, TRANSPARENT);
-      TextOutW(dc, 6, 520, kLine, static_cast<int>(std::size(kLine)) - 1);
-      SelectObject(dc, previous);
-      EndPaint(window, &paint);
-      orvane::bench::note_paint();
-      return 0;
-    }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
-  }
+void draw_line(HDC dc) {
+  HGDIOBJ previous = SelectObject(dc, g_face);
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 6, 520, kLine, static_cast<int>(std::size(kLine)) - 1);
+  SelectObject(dc, previous);
 }
 
 // One GET of HOST/version.txt, read to its end and dropped; direct, as the program's first
@@ -119,29 +105,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   lstrcpynW(face.lfFaceName, L"微软雅黑", LF_FACESIZE);
   g_face = CreateFontIndirectW(&face);
 
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = reference_proc;
-  window_class.hInstance = instance;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  window_class.lpszClassName = L"OrvaneReferenceWindow";
-  if (RegisterClassExW(&window_class) == 0) return 1;
-  const int width = 850, height = 550;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  orvane::bench::g_draw = draw_line;
   HWND window =
-      CreateWindowExW(0, window_class.lpszClassName, L"Reference", WS_POPUP | WS_CLIPCHILDREN, x, y,
-                      width, height, nullptr, nullptr, instance, nullptr);
+      orvane::bench::centred_popup(instance, L"OrvaneReferenceWindow", WS_POPUP | WS_CLIPCHILDREN);
   if (window == nullptr || report_list(window, instance) == nullptr) return 1;
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
-  MSG message;
-  BOOL got;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  const int code = orvane::bench::show_and_run(window);
   pictures->Release();
-  return got == 0 ? static_cast<int>(message.wParam) : 1;
+  return code;
 }

@@ -230,9 +230,17 @@ class Installer : public ::testing::Test {
     return false;
   }
 
-  // An in-place run has ended: long enough after that for a deletion it had asked for (the
-  // helper it would start tries every second) to have happened.
-  static void let_a_deletion_happen() { Sleep(5000); }
+  // After an in-place run that did not uninstall (`how`): once a deletion it had asked for
+  // would have happened (the helper it would start tries every second), everything is as
+  // installed, the installed uninstaller and the Apps & features entry included.
+  static void expect_left_as_installed(const std::set<std::wstring>& installed, const char* how) {
+    Sleep(5000);
+    EXPECT_TRUE(fs::exists(uninstaller())) << "the uninstaller " << how << " deleted itself";
+    EXPECT_TRUE(wait_until([&] { return snapshot() == installed; }, std::chrono::seconds(30)))
+        << "an uninstall " << how << " changed files:\n"
+        << difference(installed, snapshot());
+    EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
+  }
 };
 
 // The download's manifest asks for no elevation: the install needs no administrator.
@@ -330,12 +338,7 @@ TEST_F(Installer, InPlaceUninstallCancelledLeavesEverything) {
   CloseHandle(process);
   ASSERT_TRUE(ended) << "the uninstaller did not end on Cancel";
 
-  let_a_deletion_happen();
-  EXPECT_TRUE(fs::exists(uninstaller())) << "the cancelled uninstaller deleted itself";
-  EXPECT_TRUE(wait_until([&] { return snapshot() == installed; }, std::chrono::seconds(30)))
-      << "a cancelled uninstall changed files:\n"
-      << difference(installed, snapshot());
-  EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
+  expect_left_as_installed(installed, "cancelled");
   EXPECT_TRUE(uninstall_quietly()) << "the uninstall after the cancel did not finish";
 }
 
@@ -351,12 +354,7 @@ TEST_F(Installer, InPlaceUninstallRefusedWhileTheProgramRunsLeavesEverything) {
     ASSERT_NE(program.window(), nullptr) << "the installed program showed no window";
     const std::set<std::wstring> installed = snapshot();
     ASSERT_TRUE(run(in_place, std::chrono::seconds(60)));
-    let_a_deletion_happen();
-    EXPECT_TRUE(fs::exists(uninstaller())) << "the refused uninstaller deleted itself";
-    EXPECT_TRUE(wait_until([&] { return snapshot() == installed; }, std::chrono::seconds(30)))
-        << "an uninstall refused while the program runs changed files:\n"
-        << difference(installed, snapshot());
-    EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
+    expect_left_as_installed(installed, "refused while the program runs");
     EXPECT_TRUE(program.close()) << "the installed program did not end on WM_CLOSE";
   }
   ASSERT_TRUE(run(in_place, std::chrono::seconds(60)));
