@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -229,11 +230,10 @@ TEST_F(Pictures, AnimationFramesAreComposedOnWhite) {
   }
 }
 
-// A shown popup holding one picture box with the loading animation (15 frames of 70 ms).
-class PictureBoxTimer : public Pictures {
+// A shown popup holding one picture box, and an animation of 15 frames of 70 ms for it.
+class PictureBoxTimer : public testing::Test {
  protected:
   void SetUp() override {
-    Pictures::SetUp();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     orvane::win32::register_control_classes(instance);
     WNDCLASSW window_class{};
@@ -247,13 +247,19 @@ class PictureBoxTimer : public Pictures {
     box = CreateWindowW(orvane::win32::kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 146, 95,
                         parent, nullptr, instance, &setup);
     ASSERT_NE(box, nullptr);
-    loading = orvane::win32::load_picture(orvane::win32::Asset::Loading);
-    ASSERT_NE(loading, nullptr);
+    loading = made_picture(15);
   }
-  void TearDown() override {
-    DestroyWindow(parent);
-    Pictures::TearDown();
+
+  // A picture of `frames` frames of 70 ms each, 146 x 95 like the loading animation.
+  static std::shared_ptr<const orvane::win32::Picture> made_picture(int frames) {
+    auto picture = std::make_shared<orvane::win32::Picture>();
+    picture->width = 146;
+    picture->height = 95;
+    for (int i = 0; i < frames; ++i)
+      picture->frames.push_back({CreateBitmap(146, 95, 1, 32, nullptr), frames > 1 ? 70 : 0});
+    return picture;
   }
+  void TearDown() override { DestroyWindow(parent); }
 
   // The frame the box's animation shows, -1 while none plays.
   int frame() const {
@@ -308,8 +314,7 @@ TEST_F(PictureBoxTimer, APictureSetWhileHiddenPlaysFromItsFirstFrameOnceShown) {
 
 TEST_F(PictureBoxTimer, AStillPictureOrNoneRunsNoTimer) {
   orvane::win32::set_box_picture(box, loading);
-  orvane::win32::set_box_picture(box,
-                                 orvane::win32::load_picture(orvane::win32::Asset::NothingFound));
+  orvane::win32::set_box_picture(box, made_picture(1));
   EXPECT_EQ(frame(), -1);
   EXPECT_EQ(ticks_within(300), 0);
   orvane::win32::set_box_picture(box, loading);
