@@ -277,7 +277,7 @@ def main():
     for label, (cpu, wakes) in (("just shown", idle_start),
                                 ("after a search and a check", idle_after)):
         idle_rows.append((f"Idle under Wine {IDLE_S} s, {label}",
-                          f"{cpu:.0f} ms CPU ({cpu / IDLE_S / 10:.2f}%)",
+                          f"{cpu:.1f} ms CPU ({cpu / IDLE_S / 10:.3f}%)",
                           f"{wakes / IDLE_S:.1f} wake-ups/s ({wakes} voluntary switches)", "", ""))
     # As idle as before the first search: no more than one wake-up a second above it.
     quiet = idle_after[1] <= idle_start[1] + IDLE_S
