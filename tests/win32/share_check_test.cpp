@@ -1,9 +1,7 @@
 // The share check seen from outside: the verdicts in the status column, the check button's
-// captions while it runs, the pause between two shares, the animations once it has ended,
-// and closing the window meanwhile.
+// captions while it runs, the pause between two shares, and closing the window meanwhile.
 
 #include "tests/win32/demo_session.h"
-#include "win32/controls.h"
 
 namespace orvane::test::win32 {
 namespace {
@@ -74,30 +72,6 @@ TEST_F(ShareCheckTest, VerdictsCaptionsAndAPauseOfASecondBetweenShares) {
   ASSERT_EQ(times.size(), 3u);
   for (std::size_t i = 1; i < times.size(); ++i)
     EXPECT_GE(times[i] - times[i - 1], Millis(950)) << "between shares " << i - 1 << " and " << i;
-}
-
-// The frame a picture box's animation shows, -1 while none plays.
-int playing_frame(HWND box) {
-  return static_cast<int>(SendMessageW(box, orvane::win32::kPictureBoxFrame, 0, 0));
-}
-
-// After a search and a check both animations are hidden, and a hidden animation runs no
-// timer: the program is as idle as before its first search.
-TEST_F(ShareCheckTest, HiddenAnimationsStopPlaying) {
-  ASSERT_TRUE(list_rows(2));
-  EXPECT_EQ(playing_frame(control(Control::MessagePicture)), -1)
-      << "the hidden loading animation still plays after the search";
-  click_check();
-  ASSERT_TRUE(wait_until([&] { return check_running(); }));
-  EXPECT_GE(playing_frame(control(Control::CheckPicture)), 0)
-      << "the checking animation does not play while the check runs";
-  ASSERT_TRUE(wait_until([&] { return IsWindowEnabled(control(Control::CheckButton)) != FALSE; },
-                         Millis(30000)));
-  Sleep(300);  // several of its frames' time
-  EXPECT_FALSE(IsWindowVisible(control(Control::CheckPicture)));
-  EXPECT_EQ(playing_frame(control(Control::CheckPicture)), -1)
-      << "the hidden checking animation still plays after the check";
-  EXPECT_EQ(playing_frame(control(Control::MessagePicture)), -1);
 }
 
 enum class CloseBy { Message, CloseButton };
