@@ -1,7 +1,8 @@
 // Child process of window_bench: the least any window doing the program's start-up job
 // costs, with no waits. It links what the program must link (Qt Widgets, libcurl), reads
 // the version file once with libcurl, and shows a window of the program's size with one
-// line edit of CJK text in the program's face. The program's start-up beyond its two
+// line edit of CJK text in the program's face and a report list of seven columns (hidden,
+// as the program's is until its first search). The program's start-up beyond its two
 // waits, minus this, is what its own code adds.
 //   reference_window_probe window HOST   print "<first paint ns> <resident KiB>" and exit
 // (the arguments of startup_probe's window mode)
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <curl/curl.h>
@@ -45,6 +47,11 @@ int main(int argc, char** argv) {
   face.setPixelSize(19);
   box.setFont(face);
   box.setGeometry(6, 86, 394, 35);
+  QTreeWidget list(&window);
+  list.setColumnCount(7);
+  list.setRootIsDecorated(false);
+  list.setGeometry(6, 130, 838, 380);
+  list.hide();
   fetch_version(argv[2]);
   window.installEventFilter(&watcher);
   window.show();

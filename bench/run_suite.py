@@ -130,7 +130,7 @@ def main():
                  f"bare Qt window {ms(bare['first_shown_ms'])}",
                  f"<= 200 ms of waits + 30% of bare = {ms(limit)}",
                  verdict(prog["first_shown_ms"] <= limit)))
-    rows.append(("  reference: libcurl, one fetch, one CJK line edit, no waits", "",
+    rows.append(("  reference: libcurl, one fetch, a CJK line edit, a hidden list, no waits", "",
                  ms(ref["first_shown_ms"]), "", ""))
     rows.append(("  Orvane beyond its two waits and the reference",
                  ms(prog["first_shown_ms"] - 200 - ref["first_shown_ms"]), "", "", ""))
@@ -141,7 +141,11 @@ def main():
                  f"{prog['rss_MiB']:.1f} MiB", f"bare Qt window {bare['rss_MiB']:.1f} MiB",
                  f"<= bare + 15 MiB = {bare['rss_MiB'] + 15:.1f} MiB",
                  verdict(prog["rss_MiB"] <= bare["rss_MiB"] + 15)))
-    rows.append(("  reference window", "", f"{ref['rss_MiB']:.1f} MiB", "", ""))
+    beyond = prog["rss_MiB"] - ref["rss_MiB"]
+    allowed = min(3.0, 0.10 * ref["rss_MiB"])
+    rows.append(("  reference window (goal: within 3 MiB and 10% of it)", "",
+                 f"{ref['rss_MiB']:.1f} MiB", f"<= reference + {allowed:.1f} MiB "
+                 f"(measured {beyond:+.1f} MiB)", verdict(beyond <= allowed)))
 
     for n in (20, 200, 2000):
         s = find(w, f"BM_SearchThroughWindow/{n}/")

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Runs the Windows start-up probes (bench/win32) under Wine and prints a second table: the
-program's window beside a bare Win32 window of its size, measured in the same run.
+program's window beside a bare Win32 window of its size and beside a reference window that
+does the start-up's job with nothing of the program, measured in the same run; then the
+program idle, after its start-up and after a search and a check.
 
     bench/run_windows.py [WINDOWS_BUILD_DIR [LINUX_BUILD_DIR]]
 
 ./dev bench runs it on build-windows/ (the probes, orvane.exe) and build/ (the stub service
 that answers the program's start-up requests), inside a throwaway Wine prefix on a private
 screen with its wineserver already running: WINEPREFIX and DISPLAY must be set.
+ORVANE_BENCH_IDLE_SECONDS sets the length of each idle period (default 20 s).
 """
 import os
 import selectors
@@ -18,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_suite import ROOT, load, machine, ms, print_table, steal_ms  # noqa: E402
+from run_suite import ROOT, load, machine, ms, print_table, steal_ms, verdict  # noqa: E402
 
 WINE64 = "/usr/lib/wine/wine64"
 STRIP = "x86_64-w64-mingw32-strip"
@@ -27,6 +30,9 @@ RUNS = 15
 WAITS_MS = 200
 # A probe that has not answered by then is stuck (no screen, a dialog nobody closes).
 PROBE_TIMEOUT_S = 60
+# The memory goal against the reference window: within 3 MiB and within 10 %.
+GOAL_KIB, GOAL_SHARE = 3 * 1024, 0.10
+IDLE_S = int(os.environ.get("ORVANE_BENCH_IDLE_SECONDS", "20"))
 
 
 def fail(message):
@@ -119,12 +125,66 @@ def run_probe(exe, args, work):
     return (first_byte_ns - started) / 1e6 - float(words[2]), int(words[1])
 
 
-def stripped_size(exe, work):
+def process_counters(pid):
+    """Per thread of a Linux process: its processor time (ns, schedstat) and its voluntary
+    context switches. Under Wine the Windows program is that process, so these count its
+    wake-ups."""
+    threads = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                cpu_ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        threads[task] = (cpu_ns, int(line.split()[1]))
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return threads
+
+
+def between(first, last):
+    """Processor time (ms) and wake-ups from one sample to a later one, over the threads
+    alive at both (one that ended meanwhile takes its counts with it)."""
+    both = [task for task in first if task in last]
+    cpu_ms = sum(last[t][0] - first[t][0] for t in both) / 1e6
+    return cpu_ms, sum(last[t][1] - first[t][1] for t in both)
+
+
+def run_idle(exe, host, work):
+    """startup_probe's idle mode: the counters over its two idle periods, (cpu ms, wake-ups)
+    just shown and (cpu ms, wake-ups) after a search and a check."""
+    errors_path = os.path.join(work, "idle-stderr")
+    with open(errors_path, "w+b") as errors:
+        child = subprocess.Popen([WINE64, exe, host, "idle", str(IDLE_S)], stdout=subprocess.PIPE,
+                                 stderr=errors)
+        # The probe holds still for 300 ms after each line, so the counters read on it
+        # close the period.
+        samples = []
+        for word in ("idle", "busy", "idle", "done"):
+            line = child.stdout.readline().decode(errors="replace").strip()
+            if line != word:
+                break
+            samples.append(process_counters(child.pid))
+        try:
+            status = child.wait(timeout=PROBE_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            status = child.wait()
+        errors.seek(0)
+        text = errors.read().decode(errors="replace")
+    if len(samples) != 4 or status != 0:
+        fail(f"{os.path.basename(exe)} idle run ended with {status} after "
+             f"{len(samples)} of its 4 lines {text}")
+    return between(samples[0], samples[1]), between(samples[2], samples[3])
+
+
+def stripped(exe, work):
     copy = os.path.join(work, "stripped-" + os.path.basename(exe))
     done = subprocess.run([STRIP, "-o", copy, exe], stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:
         fail(f"{STRIP} failed on {exe}: {done.stderr}")
-    return os.path.getsize(copy)
+    return copy
 
 
 def kib(size):
@@ -157,66 +217,92 @@ def main():
             fail(f"{name} is not set: run it through ./dev bench, which makes a Wine prefix "
                  "and a screen")
     probes = os.path.join(windows_build, "bench", "win32")
-    bare_exe = os.path.join(probes, "bare_window_probe.exe")
-    program_exe = os.path.join(probes, "startup_probe.exe")
+    exes = {
+        "bare": os.path.join(probes, "bare_window_probe.exe"),
+        "reference": os.path.join(probes, "reference_window_probe.exe"),
+        "program": os.path.join(probes, "startup_probe.exe"),
+    }
     shipped_exe = os.path.join(windows_build, "win32", "orvane.exe")
-    for exe in (bare_exe, program_exe, shipped_exe):
+    for exe in list(exes.values()) + [shipped_exe]:
         if not os.path.isfile(exe):
             fail(f"{exe} is missing: build {windows_build} with ORVANE_BUILD_BENCH=ON")
 
     work = tempfile.mkdtemp(prefix="orvane-bench-windows-")
+    # Run stripped, as orvane.exe ships: Wine reads a PE image whole, debug sections too (the
+    # program's probe would carry 4.3 MiB of them).
+    for which, exe in list(exes.items()):
+        exes[which] = stripped(exe, work)
     stub = Stub(linux_build, work)
+    args = {"bare": [], "reference": [stub.host], "program": [stub.host]}
     try:
         load_before = load()
         steal_before = steal_ms()
         # One unrecorded run each: the exe and Wine's DLLs into the page cache.
-        run_probe(bare_exe, [], work)
-        run_probe(program_exe, [stub.host], work)
+        for which, exe in exes.items():
+            run_probe(exe, args[which], work)
         requests_before = stub.version_requests()
-        bare_ms, bare_kib, program_ms, program_kib = [], [], [], []
+        shown_ms = {which: [] for which in exes}
+        used_kib = {which: [] for which in exes}
+        names = list(exes)
         for i in range(RUNS):
             print(f"Wine start-up run {i + 1} of {RUNS}", file=sys.stderr, flush=True)
-            # Interleaved, the order turned each round: a slow spell of the machine hits both.
-            order = ("bare", "program") if i % 2 == 0 else ("program", "bare")
-            for which in order:
-                if which == "bare":
-                    shown, kib_used = run_probe(bare_exe, [], work)
-                    bare_ms.append(shown)
-                    bare_kib.append(kib_used)
-                else:
-                    shown, kib_used = run_probe(program_exe, [stub.host], work)
-                    program_ms.append(shown)
-                    program_kib.append(kib_used)
+            # Interleaved, the order turned each round: a slow spell of the machine hits all.
+            for which in names[i % 3:] + names[:i % 3]:
+                shown, kib_used = run_probe(exes[which], args[which], work)
+                shown_ms[which].append(shown)
+                used_kib[which].append(kib_used)
         served = stub.version_requests() - requests_before
-        if served != RUNS:
+        if served != 2 * RUNS:
             fail(f"the stub service answered {served} version requests for {RUNS} program "
-                 "start-ups: the program did not start as it does for users")
+                 f"and {RUNS} reference start-ups: they did not start as the program does")
+        print(f"Wine idle periods of {IDLE_S} s", file=sys.stderr, flush=True)
+        idle_start, idle_after = run_idle(exes["program"], stub.host, work)
         steal = steal_ms() - steal_before
         load_after = load()
     finally:
         stub.stop()
 
-    program = statistics.median(program_ms)
-    bare = statistics.median(bare_ms)
-    program_rss = statistics.median(program_kib)
-    bare_rss = statistics.median(bare_kib)
-    shipped_size = stripped_size(shipped_exe, work)
-    bare_size = stripped_size(bare_exe, work)
+    program, bare, reference = (statistics.median(shown_ms[w])
+                                for w in ("program", "bare", "reference"))
+    program_rss, bare_rss, reference_rss = (statistics.median(used_kib[w])
+                                            for w in ("program", "bare", "reference"))
+    shipped_size = os.path.getsize(stripped(shipped_exe, work))
+    bare_size = os.path.getsize(exes["bare"])
     shutil.rmtree(work, ignore_errors=True)
 
-    more_ms, more_rss, more_size = program - bare, program_rss - bare_rss, shipped_size - bare_size
+    more_ms, more_size = program - bare, shipped_size - bare_size
+    beyond_reference = program_rss - reference_rss
+    allowed = min(GOAL_KIB, GOAL_SHARE * reference_rss)
+    idle_rows = []
+    for label, (cpu, wakes) in (("just shown", idle_start),
+                                ("after a search and a check", idle_after)):
+        idle_rows.append((f"Idle under Wine {IDLE_S} s, {label}",
+                          f"{cpu:.1f} ms CPU ({cpu / IDLE_S / 10:.3f}%)",
+                          f"{wakes / IDLE_S:.1f} wake-ups/s ({wakes} voluntary switches)", "", ""))
+    # As idle as before the first search: no more than one wake-up a second above it.
+    quiet = idle_after[1] <= idle_start[1] + IDLE_S
     rows = [
         (f"Start-up under Wine: spawn of wine64 to window first painted (median of {RUNS})",
-         ms(program), f"bare Win32 window {ms(bare)}", plus(ms(more_ms), more_ms)),
-        (f"  Orvane beyond its two waits ({WAITS_MS} ms) and the bare window",
-         ms(program - WAITS_MS - bare), "", ""),
-        ("  fastest to slowest run", spread(program_ms), spread(bare_ms), ""),
+         ms(program), f"bare Win32 window {ms(bare)}", plus(ms(more_ms), more_ms), ""),
+        ("  reference: OLE, comctl32 6, WIC, WinHTTP, one fetch, a list, a CJK line", "",
+         ms(reference), plus(ms(program - reference), program - reference), ""),
+        (f"  Orvane beyond its two waits ({WAITS_MS} ms) and the reference",
+         ms(program - WAITS_MS - reference), "", "", ""),
+        ("  fastest to slowest run", spread(shown_ms["program"]), spread(shown_ms["bare"]), "",
+         ""),
         ("Start-up under Wine: working set once shown (VmRSS)", mib(program_rss),
-         f"bare Win32 window {mib(bare_rss)}", plus(mib(more_rss), more_rss)),
+         f"bare Win32 window {mib(bare_rss)}", plus(mib(program_rss - bare_rss),
+                                                    program_rss - bare_rss), ""),
+        (f"  reference window (goal: within {mib(GOAL_KIB)} and {GOAL_SHARE:.0%} of it)", "",
+         mib(reference_rss), plus(mib(beyond_reference), beyond_reference),
+         verdict(beyond_reference <= allowed)),
+    ] + idle_rows + [
+        ("  after the check as idle as just shown (at most 1 wake-up/s more)", "", "", "",
+         verdict(quiet)),
         ("orvane.exe as shipped (stripped), one file, no DLLs beside it", kib(shipped_size),
-         f"bare Win32 window {kib(bare_size)}", plus(kib(more_size), more_size)),
+         f"bare Win32 window {kib(bare_size)}", plus(kib(more_size), more_size), ""),
         ("  orvane.exe as built (with debug information)", kib(os.path.getsize(shipped_exe)),
-         "", ""),
+         "", "", ""),
     ]
     print()
     print(f"Machine: {machine()}")
@@ -227,7 +313,7 @@ def main():
     print("Server: orvane-stub (Linux) on loopback; probes statically linked as orvane.exe, "
           "printing 200 ms after the first paint")
     print_table(("Measure (Windows build under Wine)", "Orvane", "Beside it (same run)",
-                 "Difference"), rows)
+                 "Difference", "Met"), rows)
 
 
 if __name__ == "__main__":

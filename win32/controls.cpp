@@ -311,7 +311,33 @@ constexpr UINT_PTR kFrameTimer = 1;
 struct PictureBoxState : PictureBoxSetup {
   std::shared_ptr<const Picture> picture;
   std::size_t frame = 0;
+  bool playing = false;  // the frame timer is set
 };
+
+bool animated(const PictureBoxState& state) {
+  return state.picture && state.picture->frames.size() > 1;
+}
+
+// A box nobody can see keeps no timer: a hidden animation would wake the program about 14
+// times a second for nothing. The box's own style, not IsWindowVisible: the window is still
+// hidden while the start-up fills it.
+bool shown(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void stop_playing(HWND window, PictureBoxState& state) {
+  if (state.playing) KillTimer(window, kFrameTimer);
+  state.playing = false;
+}
+
+// Plays the current frame on when the box is shown and holds an animation; stops it if not.
+void sync_playing(HWND window, PictureBoxState& state) {
+  if (!animated(state) || !shown(window)) {
+    stop_playing(window, state);
+    return;
+  }
+  state.playing =
+      SetTimer(window, kFrameTimer, static_cast<UINT>(state.picture->frames[state.frame].delay_ms),
+               nullptr) != 0;
+}
 
 void paint_box(HWND window, HDC dc, const PictureBoxState& state) {
   RECT area;
@@ -350,13 +376,27 @@ LRESULT CALLBACK picture_box_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_NCHITTEST:
       return HTTRANSPARENT;  // a press moves the window
     case WM_TIMER:
-      if (wparam == kFrameTimer && state->picture && state->picture->frames.size() > 1) {
-        state->frame = (state->frame + 1) % state->picture->frames.size();
-        SetTimer(window, kFrameTimer,
-                 static_cast<UINT>(state->picture->frames[state->frame].delay_ms), nullptr);
-        InvalidateRect(window, nullptr, FALSE);
+      if (wparam != kFrameTimer) return 0;
+      // Out of sight with its window minimised: it goes on when it is painted again.
+      if (IsIconic(GetAncestor(window, GA_ROOT))) {
+        stop_playing(window, *state);
+        return 0;
       }
+      if (animated(*state)) state->frame = (state->frame + 1) % state->picture->frames.size();
+      sync_playing(window, *state);
+      InvalidateRect(window, nullptr, FALSE);
       return 0;
+    case WM_SHOWWINDOW:
+      // Shown again, an animation starts over from its first frame.
+      if (wparam != FALSE && !state->playing) state->frame = 0;
+      if (wparam == FALSE) stop_playing(window, *state);
+      return DefWindowProcW(window, message, wparam, lparam);
+    case WM_WINDOWPOSCHANGED:
+      // After WM_SHOWWINDOW, once the style says whether the box is shown.
+      if ((reinterpret_cast<const WINDOWPOS*>(lparam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) !=
+          0)
+        sync_playing(window, *state);
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_SIZE:
       InvalidateRect(window, nullptr, FALSE);
       return 0;
@@ -367,10 +407,13 @@ LRESULT CALLBACK picture_box_proc(HWND window, UINT message, WPARAM wparam, LPAR
       HDC dc = BeginPaint(window, &paint);
       paint_box(window, dc, *state);
       EndPaint(window, &paint);
+      if (!state->playing) sync_playing(window, *state);
       return 0;
     }
+    case kPictureBoxFrame:
+      return state->playing ? static_cast<LRESULT>(state->frame) : -1;
     case WM_DESTROY:
-      KillTimer(window, kFrameTimer);
+      stop_playing(window, *state);
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);
@@ -424,12 +467,10 @@ void set_button_pictures(HWND button, const PictureButtonSetup& pictures) {
 void set_box_picture(HWND box, std::shared_ptr<const Picture> picture) {
   auto* state = state_of<PictureBoxState>(box);
   if (state == nullptr) return;
-  KillTimer(box, kFrameTimer);
+  stop_playing(box, *state);
   state->picture = std::move(picture);
   state->frame = 0;
-  if (state->picture && state->picture->frames.size() > 1) {
-    SetTimer(box, kFrameTimer, static_cast<UINT>(state->picture->frames.front().delay_ms), nullptr);
-  }
+  sync_playing(box, *state);
   InvalidateRect(box, nullptr, FALSE);
   UpdateWindow(box);
 }

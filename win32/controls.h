@@ -17,6 +17,9 @@
 namespace orvane::win32 {
 
 inline constexpr UINT kPictureButtonMouseMove = WM_APP + 1;  // wParam: the button's id
+// Asked of a picture box (from any process): the frame its animation shows while it plays,
+// -1 while none plays (no animation, or the box is hidden).
+inline constexpr UINT kPictureBoxFrame = WM_APP + 2;
 
 inline constexpr wchar_t kLabelClass[] = L"OrvaneLabel";
 inline constexpr wchar_t kLinkClass[] = L"OrvaneLink";

@@ -70,17 +70,49 @@ bool frame_pixels(IWICImagingFactory* factory, IWICBitmapSource* frame, UINT& wi
                                          reinterpret_cast<BYTE*>(pixels.data())));
 }
 
-HBITMAP make_bitmap(const std::vector<std::uint32_t>& pixels, int width, int height) {
+// A top-down DIB section of `bits_per_pixel` (24 or 32); `bits` gets its pixels.
+HBITMAP make_dib(int width, int height, WORD bits_per_pixel, void*& bits) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;  // top row first
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biBitCount = bits_per_pixel;
   info.bmiHeader.biCompression = BI_RGB;
+  bits = nullptr;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+HBITMAP make_bitmap(const std::vector<std::uint32_t>& pixels, int width, int height) {
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = make_dib(width, height, 32, bits);
   if (bitmap != nullptr) std::memcpy(bits, pixels.data(), pixels.size() * 4);
+  return bitmap;
+}
+
+// A still picture straight into a 24-bit DIB: a JPEG has no alpha, and a fourth byte per
+// pixel would cost the window's 850 x 550 background 0.45 MiB (1.8 MiB from the 2x file).
+HBITMAP still_bitmap(IWICImagingFactory* factory, IWICBitmapSource* frame, int& width,
+                     int& height) {
+  ComPtr<IWICFormatConverter> converter;
+  UINT found_width = 0, found_height = 0;
+  if (FAILED(factory->CreateFormatConverter(converter.out())) ||
+      FAILED(converter->Initialize(frame, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&found_width, &found_height)) || found_width == 0 ||
+      found_height == 0 || found_width > 0x7FFF || found_height > 0x7FFF) {
+    return nullptr;
+  }
+  width = static_cast<int>(found_width);
+  height = static_cast<int>(found_height);
+  const UINT stride = (found_width * 3 + 3) & ~3u;  // DIB rows end on 4 bytes
+  void* bits = nullptr;
+  HBITMAP bitmap = make_dib(width, height, 24, bits);
+  if (bitmap != nullptr && FAILED(converter->CopyPixels(nullptr, stride, stride * found_height,
+                                                        static_cast<BYTE*>(bits)))) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
   return bitmap;
 }
 
@@ -174,14 +206,9 @@ std::shared_ptr<const Picture> decode(const Bytes& bytes, int density) {
     if (!compose_frames(factory.p, decoder.p, count, *picture)) return nullptr;
   } else {
     ComPtr<IWICBitmapFrameDecode> frame;
-    UINT width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    if (FAILED(decoder->GetFrame(0, frame.out())) ||
-        !frame_pixels(factory.p, frame.p, width, height, pixels))
-      return nullptr;
-    picture->width = static_cast<int>(width);
-    picture->height = static_cast<int>(height);
-    picture->frames.push_back({make_bitmap(pixels, picture->width, picture->height), 0});
+    if (FAILED(decoder->GetFrame(0, frame.out()))) return nullptr;
+    picture->frames.push_back(
+        {still_bitmap(factory.p, frame.p, picture->width, picture->height), 0});
   }
   for (const Frame& frame : picture->frames)
     if (frame.bitmap == nullptr) return nullptr;

@@ -57,14 +57,23 @@ Function un.onInit
   SetShellVarContext current
 FunctionEnd
 
-; The uninstaller runs from a copy in a folder of its own under %TEMP%, which it cannot delete
-; while it runs, and which a user without administrator rights cannot have deleted at the next
-; start of Windows. However it ends, a hidden command prompt deletes both once it has ended; it
-; starts in %TEMP%, for a process's current folder cannot be removed.
+; The uninstaller normally runs from a copy in a folder of its own under %TEMP% (~nsuN.tmp),
+; which it cannot delete while it runs, and which a user without administrator rights cannot
+; have deleted at the next start of Windows. However it ends, a hidden command prompt deletes
+; both once it has ended; it starts in %TEMP%, for a process's current folder cannot be
+; removed. Run in place instead (uninstall.exe _?=FOLDER, as deployment tools do), $EXEPATH is
+; the installed uninstaller: that one stays, or a cancelled or refused uninstall would leave
+; the program behind with nothing to remove it.
 Function un.RemoveOwnCopy
-  ${GetParent} "$EXEPATH" $0
+  StrCmp "$EXEDIR" "$INSTDIR" done
+  ${GetFileName} "$EXEDIR" $0
+  StrCpy $1 $0 4
+  StrCmp $1 "~nsu" 0 done
+  StrCpy $1 $0 "" -4
+  StrCmp $1 ".tmp" 0 done
   SetOutPath "$TEMP"
-  ExecShell "" "$SYSDIR\cmd.exe" '/d /q /c for /l %i in (1,1,30) do @(ping -n 2 127.0.0.1 >nul & del /f /q "$EXEPATH" 2>nul & rd "$0" 2>nul & if not exist "$0" exit)' SW_HIDE
+  ExecShell "" "$SYSDIR\cmd.exe" '/d /q /c for /l %i in (1,1,30) do @(ping -n 2 127.0.0.1 >nul & del /f /q "$EXEPATH" 2>nul & rd "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit)' SW_HIDE
+  done:
 FunctionEnd
 
 Function un.onUninstSuccess
@@ -79,7 +88,27 @@ Function un.OnCancel
   Call un.RemoveOwnCopy
 FunctionEnd
 
+; $1: the outermost folder on the way to $INSTDIR that is not there yet (the uninstall removes
+; that one and the ones inside it, when empty, and no other), or "" when $INSTDIR exists. An
+; install over an earlier one keeps what the earlier one created.
+Function FindFolderToCreate
+  StrCpy $0 "$INSTDIR"
+  StrCpy $1 ""
+  loop:
+    IfFileExists "$0\*.*" found
+    StrCpy $1 "$0"
+    ${GetParent} "$0" $0
+    StrCmp $0 "" found loop
+  found:
+  StrCmp $1 "" 0 done
+  ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $2 "$INSTDIR" 0 done
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "CreatedFolder"
+  done:
+FunctionEnd
+
 Section "Orvane"
+  Call FindFolderToCreate
   SetOutPath "$INSTDIR"
   File "/oname=orvane.exe" "${EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -89,6 +118,7 @@ Section "Orvane"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Orvane developers"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orvane.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "CreatedFolder" "$1"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${EXE_KIB}
@@ -96,8 +126,26 @@ Section "Orvane"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; The folders the install created, innermost first, each only when empty: $INSTDIR up to the
+; one it recorded. A folder that was there before (a shared %LOCALAPPDATA%\Programs, a folder
+; the user chose) stays.
+Function un.RemoveCreatedFolders
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "CreatedFolder"
+  StrCmp $1 "" done
+  StrLen $2 $1
+  StrCpy $0 "$INSTDIR"
+  loop:
+    StrCpy $3 $0 $2
+    StrCmp $3 $1 0 done
+    RMDir "$0"
+    StrCmp $0 $1 done
+    ${GetParent} "$0" $0
+    Goto loop
+  done:
+FunctionEnd
+
 ; Only what the installer wrote: the folders go only if nothing else is left in them (a user
-; may have chosen a folder of their own).
+; may have put files of their own there).
 Section "Uninstall"
   retry:
   ClearErrors
@@ -108,7 +156,6 @@ Section "Uninstall"
   removed:
   Delete "$SMPROGRAMS\Orvane.lnk"
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
-  RMDir "$LOCALAPPDATA\Programs"
+  Call un.RemoveCreatedFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

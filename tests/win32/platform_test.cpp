@@ -1,5 +1,6 @@
-// The Windows platform pieces under the window: the waits on the thread's queue, the icon and
-// the pictures decoded through WIC from the exe's resources.
+// The Windows platform pieces under the window: the waits on the thread's queue, the icon,
+// the pictures decoded through WIC from the exe's resources, and the picture box's frame
+// timer, which runs only while the box can be seen.
 
 #include <windows.h>
 #include <objbase.h>
@@ -7,12 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "common/responsive_wait.h"
+#include "win32/controls.h"
 #include "win32/pictures.h"
 
 namespace {
@@ -232,6 +235,112 @@ TEST_F(Pictures, AnimationFramesAreComposedOnWhite) {
           ++differing;
     EXPECT_GT(differing, 0);
   }
+}
+
+// A shown popup holding one picture box, and an animation of 15 frames of 70 ms for it.
+class PictureBoxTimer : public testing::Test {
+ protected:
+  void SetUp() override {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    orvane::win32::register_control_classes(instance);
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = L"OrvaneTestBoxParent";
+    RegisterClassW(&window_class);
+    parent = CreateWindowW(L"OrvaneTestBoxParent", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                           nullptr, nullptr, instance, nullptr);
+    orvane::win32::PictureBoxSetup setup;
+    box = CreateWindowW(orvane::win32::kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 146, 95,
+                        parent, nullptr, instance, &setup);
+    ASSERT_NE(box, nullptr);
+    loading = made_picture(15);
+  }
+
+  // A picture of `frames` frames of 70 ms each, 146 x 95 like the loading animation.
+  static std::shared_ptr<const orvane::win32::Picture> made_picture(int frames) {
+    auto picture = std::make_shared<orvane::win32::Picture>();
+    picture->width = 146;
+    picture->height = 95;
+    for (int i = 0; i < frames; ++i)
+      picture->frames.push_back({CreateBitmap(146, 95, 1, 32, nullptr), frames > 1 ? 70 : 0});
+    return picture;
+  }
+  void TearDown() override { DestroyWindow(parent); }
+
+  // The frame the box's animation shows, -1 while none plays.
+  int frame() const {
+    return static_cast<int>(SendMessageW(box, orvane::win32::kPictureBoxFrame, 0, 0));
+  }
+  // Handles the thread's messages for `ms`; the frame timer's ticks meanwhile.
+  int ticks_within(int ms) const {
+    int ticks = 0;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_TIMER && message.hwnd == box) ++ticks;
+        DispatchMessageW(&message);
+      }
+    }
+    return ticks;
+  }
+  void show(bool shown) const { ShowWindow(box, shown ? SW_SHOWNA : SW_HIDE); }
+
+  HWND parent = nullptr;
+  HWND box = nullptr;
+  std::shared_ptr<const orvane::win32::Picture> loading;
+};
+
+TEST_F(PictureBoxTimer, AnAnimationPlaysOnlyWhileTheBoxIsShown) {
+  orvane::win32::set_box_picture(box, loading);
+  EXPECT_EQ(frame(), 0);
+  EXPECT_GT(ticks_within(400), 0) << "the shown animation does not play";
+  EXPECT_GE(frame(), 0);
+
+  show(false);
+  EXPECT_EQ(frame(), -1);
+  EXPECT_EQ(ticks_within(400), 0) << "the hidden box kept its frame timer";
+
+  // Shown again, from its first frame.
+  show(true);
+  EXPECT_EQ(frame(), 0);
+  EXPECT_GT(ticks_within(400), 0) << "the animation did not resume once shown";
+}
+
+TEST_F(PictureBoxTimer, APictureSetWhileHiddenPlaysFromItsFirstFrameOnceShown) {
+  show(false);
+  orvane::win32::set_box_picture(box, loading);
+  EXPECT_EQ(frame(), -1);
+  EXPECT_EQ(ticks_within(300), 0);
+  show(true);
+  EXPECT_EQ(frame(), 0);
+  EXPECT_GT(ticks_within(400), 0);
+}
+
+TEST_F(PictureBoxTimer, AStillPictureOrNoneRunsNoTimer) {
+  orvane::win32::set_box_picture(box, loading);
+  orvane::win32::set_box_picture(box, made_picture(1));
+  EXPECT_EQ(frame(), -1);
+  EXPECT_EQ(ticks_within(300), 0);
+  orvane::win32::set_box_picture(box, loading);
+  orvane::win32::set_box_picture(box, nullptr);
+  EXPECT_EQ(frame(), -1);
+  EXPECT_EQ(ticks_within(300), 0);
+}
+
+TEST_F(PictureBoxTimer, AMinimisedWindowStopsTheAnimationUntilItIsRestored) {
+  orvane::win32::set_box_picture(box, loading);
+  ShowWindow(parent, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(parent));
+  // The tick that finds the window minimised is the last.
+  EXPECT_LE(ticks_within(400), 1);
+  EXPECT_EQ(ticks_within(400), 0) << "the minimised window's animation kept its timer";
+  EXPECT_EQ(frame(), -1);
+  ShowWindow(parent, SW_RESTORE);
+  UpdateWindow(parent);
+  EXPECT_GT(ticks_within(400), 0) << "the restored window's animation did not go on";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The installer as a user meets it, in the test's own Wine prefix: a silent install for the
 // current user, the program started from where its Start-menu shortcut points, an uninstall
 // refused while the program runs, and the uninstall Apps & features runs, after which nothing
-// the installer wrote is left.
+// the installer wrote is left. Then the uninstaller run in place (uninstall.exe _?=FOLDER, as
+// deployment tools run it), cancelled or refused, which must leave the installed uninstaller,
+// and an install into a %LOCALAPPDATA%\Programs that was there before, which stays.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -111,6 +113,18 @@ std::optional<DWORD> run(std::wstring command, std::chrono::seconds timeout) {
   return code;
 }
 
+// Starts a command line; its process, or nullptr.
+HANDLE start(std::wstring command) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
 std::wstring shortcut_target(const fs::path& link) {
   IShellLinkW* shell_link = nullptr;
   std::wstring target;
@@ -179,6 +193,54 @@ class Installer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
   void TearDown() override { CoUninitialize(); }
+
+  static fs::path programs() { return known_folder(FOLDERID_LocalAppData) / L"Programs"; }
+  static fs::path folder() { return programs() / L"Orvane"; }
+  static fs::path uninstaller() { return folder() / L"uninstall.exe"; }
+  static std::wstring quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+  static ::testing::AssertionResult install() {
+    if (uninstall_value(L"DisplayName"))
+      return ::testing::AssertionFailure() << "Orvane is already installed in this prefix";
+    if (run(quoted(from_utf8(ORVANE_SETUP_EXE)) + L" /S", std::chrono::seconds(120)) != 0u ||
+        !fs::exists(uninstaller()))
+      return ::testing::AssertionFailure() << "the silent install failed";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The uninstall as Apps & features runs it; true once everything it removes has gone, the
+  // copy it ran from under %TEMP% included.
+  static bool uninstall_quietly() {
+    const std::optional<std::wstring> command = uninstall_value(L"QuietUninstallString");
+    return command && run(*command, std::chrono::seconds(60)) &&
+           wait_until(
+               [] {
+                 return !fs::exists(folder() / L"orvane.exe") && !uninstall_value(L"DisplayName") &&
+                        !uninstaller_copy_left();
+               },
+               std::chrono::seconds(60));
+  }
+
+  static bool uninstaller_copy_left() {
+    wchar_t temp[MAX_PATH + 1] = L"";
+    if (GetTempPathW(MAX_PATH + 1, temp) == 0) return false;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp, error))
+      if (entry.path().filename().wstring().rfind(L"~nsu", 0) == 0) return true;
+    return false;
+  }
+
+  // After an in-place run that did not uninstall (`how`): once a deletion it had asked for
+  // would have happened (the helper it would start tries every second), everything is as
+  // installed, the installed uninstaller and the Apps & features entry included.
+  static void expect_left_as_installed(const std::set<std::wstring>& installed, const char* how) {
+    Sleep(5000);
+    EXPECT_TRUE(fs::exists(uninstaller())) << "the uninstaller " << how << " deleted itself";
+    EXPECT_TRUE(wait_until([&] { return snapshot() == installed; }, std::chrono::seconds(30)))
+        << "an uninstall " << how << " changed files:\n"
+        << difference(installed, snapshot());
+    EXPECT_EQ(uninstall_value(L"DisplayName"), L"Orvane");
+  }
 };
 
 // The download's manifest asks for no elevation: the install needs no administrator.
@@ -251,6 +313,76 @@ TEST_F(Installer, InstallsForTheUserRunsAndUninstallsLeavingNothing) {
       << "left behind or removed by the uninstall:\n"
       << difference(before, snapshot());
   EXPECT_FALSE(uninstall_value(L"DisplayName")) << "the Apps & features entry is still there";
+}
+
+// Cancelled on its first page, the uninstaller run in place ends with everything as it was,
+// itself included: deleting it would leave the program with no way to uninstall it.
+TEST_F(Installer, InPlaceUninstallCancelledLeavesEverything) {
+  ASSERT_TRUE(install());
+  const std::set<std::wstring> installed = snapshot();
+  HANDLE process = start(quoted(uninstaller()) + L" _?=" + folder().wstring());
+  ASSERT_NE(process, nullptr);
+  HWND page = nullptr;
+  const bool shown = wait_until(
+      [&] {
+        for (HWND window : orvane::test::win32::top_level_windows(GetProcessId(process)))
+          if (IsWindowVisible(window) && GetDlgItem(window, IDCANCEL) != nullptr) page = window;
+        return page != nullptr;
+      },
+      std::chrono::seconds(30));
+  if (!shown) TerminateProcess(process, 1);
+  ASSERT_TRUE(shown) << "the uninstaller showed no page with a Cancel button";
+  PostMessageW(GetDlgItem(page, IDCANCEL), BM_CLICK, 0, 0);
+  const bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
+  ASSERT_TRUE(ended) << "the uninstaller did not end on Cancel";
+
+  expect_left_as_installed(installed, "cancelled");
+  EXPECT_TRUE(uninstall_quietly()) << "the uninstall after the cancel did not finish";
+}
+
+// Refused while the program runs, the in-place uninstall leaves everything too; once the
+// program has ended, the same in-place run removes it.
+TEST_F(Installer, InPlaceUninstallRefusedWhileTheProgramRunsLeavesEverything) {
+  const bool programs_there = fs::exists(programs());
+  const std::set<std::wstring> before = snapshot();
+  ASSERT_TRUE(install());
+  const std::wstring in_place = quoted(uninstaller()) + L" /S _?=" + folder().wstring();
+  {
+    RunningProgram program{folder() / L"orvane.exe"};
+    ASSERT_NE(program.window(), nullptr) << "the installed program showed no window";
+    const std::set<std::wstring> installed = snapshot();
+    ASSERT_TRUE(run(in_place, std::chrono::seconds(60)));
+    expect_left_as_installed(installed, "refused while the program runs");
+    EXPECT_TRUE(program.close()) << "the installed program did not end on WM_CLOSE";
+  }
+  ASSERT_TRUE(run(in_place, std::chrono::seconds(60)));
+  EXPECT_FALSE(uninstall_value(L"DisplayName")) << "the Apps & features entry is still there";
+  // What a run in place cannot remove, itself and so its folder, its caller removes.
+  std::error_code error;
+  fs::remove(uninstaller(), error);
+  fs::remove(folder(), error);
+  if (!programs_there) fs::remove(programs(), error);
+  EXPECT_TRUE(wait_until([&] { return snapshot() == before; }, std::chrono::seconds(30)))
+      << "left behind or removed by the uninstall:\n"
+      << difference(before, snapshot());
+}
+
+// %LOCALAPPDATA%\Programs is shared by every per-user install: one that was there before
+// Orvane's stays after its uninstall, empty or not.
+TEST_F(Installer, AProgramsFolderThatWasThereBeforeStays) {
+  std::error_code error;
+  const bool made = fs::create_directories(programs(), error);
+  ASSERT_FALSE(error) << error.message();
+  const std::set<std::wstring> before = snapshot();
+  ASSERT_TRUE(install());
+  EXPECT_TRUE(uninstall_quietly());
+  EXPECT_TRUE(wait_until([&] { return snapshot() == before; }, std::chrono::seconds(60)))
+      << "left behind or removed by the uninstall:\n"
+      << difference(before, snapshot());
+  EXPECT_TRUE(fs::is_directory(programs())) << "the uninstall removed the shared folder";
+  if (made) fs::remove(programs(), error);
 }
 
 }  // namespace
