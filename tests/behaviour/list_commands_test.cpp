@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,12 +49,16 @@ std::string read_file(const std::filesystem::path& path) {
 struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
-    static std::atomic<int> next{0};
-    path = std::filesystem::temp_directory_path() /
-           ("orvane-list-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(next++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
+    // ctest runs each test in a process of its own, several at once: the name must differ
+    // between processes, not only within one.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::random_device random;
+    do {
+      std::string name = std::string("orvane-list-") + test->test_suite_name() + "-" +
+                         test->name() + "-" + std::to_string(random());
+      std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests' names
+      path = std::filesystem::temp_directory_path() / name;
+    } while (!std::filesystem::create_directories(path));
   }
   ~TempFolder() {
     std::error_code ignored;
