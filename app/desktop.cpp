@@ -41,14 +41,17 @@ bool WidgetDesktop::copy_text(const std::string& text) {
   return true;
 }
 
-std::string WidgetDesktop::choose_save_path(const std::string& suggested_name) {
-  QFileDialog dialog(m_parent, QStringLiteral("导出列表"),
-                     QDir(start_folder()).filePath(qt_text(suggested_name)));
-  dialog.setObjectName(QStringLiteral("导出列表"));
+std::string WidgetDesktop::choose_save_path(const SaveDialog& request) {
+  const QString title = qt_text(request.title);
+  const QString extension = QString::fromStdString(request.extension);
+  QFileDialog dialog(m_parent, title,
+                     QDir(start_folder()).filePath(qt_text(request.suggested_name)));
+  dialog.setObjectName(title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("所有文件 (*)")});
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.setNameFilters({qt_text(request.file_type) + QStringLiteral(" (*.") + extension + u')',
+                         qt_text(request.all_files) + QStringLiteral(" (*)")});
+  dialog.setDefaultSuffix(extension);
   const int result = save_dialog_answer() ? save_dialog_answer()(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();

@@ -24,7 +24,7 @@ class WidgetDesktop final : public Desktop {
   explicit WidgetDesktop(QWidget* dialog_parent) : m_parent(dialog_parent) {}
 
   bool copy_text(const std::string& text) override;
-  std::string choose_save_path(const std::string& suggested_name) override;
+  std::string choose_save_path(const SaveDialog& dialog) override;
 
  private:
   QPointer<QWidget> m_parent;

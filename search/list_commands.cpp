@@ -28,8 +28,10 @@ constexpr const char* kCsvTitles[] = {
     "\xD7\xB4\xCC\xAC",  // 状态
     "\xC1\xB4\xBD\xD3",  // 链接
 };
-// 分享列表.csv
-constexpr const char* kSuggestedName = "\xB7\xD6\xCF\xED\xC1\xD0\xB1\xED.csv";
+// 导出列表, 分享列表.csv, CSV 文件 (csv), 所有文件
+const SaveDialog kExportDialog{"\xB5\xBC\xB3\xF6\xC1\xD0\xB1\xED",
+                               "\xB7\xD6\xCF\xED\xC1\xD0\xB1\xED.csv", "CSV \xCE\xC4\xBC\xFE",
+                               "csv", "\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE"};
 // 无法写入文件，列表没有导出：
 constexpr const char* kCannotWrite =
     "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCE\xC4\xBC\xFE\xA3\xAC\xC1\xD0\xB1\xED\xC3\xBB\xD3\xD0"
@@ -133,7 +135,7 @@ bool write_file(const std::string& utf8_path, const std::string& bytes) {
 }
 
 void export_list(Program& program, Desktop& desktop) {
-  const std::string path = desktop.choose_save_path(kSuggestedName);
+  const std::string path = desktop.choose_save_path(kExportDialog);
   if (path.empty()) return;
   // The list as it is once the file is chosen: a check may have gone on meanwhile.
   if (!write_file(path, results_csv(program.window, program.endpoints)))

@@ -56,20 +56,29 @@ bool WindowsDesktop::copy_text(const std::string& text) {
   return placed;
 }
 
-std::string WindowsDesktop::choose_save_path(const std::string& suggested_name) {
+std::string WindowsDesktop::choose_save_path(const SaveDialog& request) {
   std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring suggested = to_wide(suggested_name);
+  const std::wstring suggested = to_wide(request.suggested_name);
   suggested.copy(file.data(), file.size() - 1);
-  static const wchar_t kFilter[] = L"CSV 文件 (*.csv)\0*.csv\0所有文件 (*.*)\0*.*\0";
+  const std::wstring title = to_wide(request.title);
+  const std::wstring extension = to_wide(request.extension);
+  const std::wstring pattern = L"*." + extension;
+  // Pairs of a name and its pattern, each ended by a zero, the list by one more (c_str's).
+  std::wstring filter;
+  for (const std::wstring& part : {to_wide(request.file_type) + L" (" + pattern + L")", pattern,
+                                   to_wide(request.all_files) + L" (*.*)", std::wstring(L"*.*")}) {
+    filter += part;
+    filter += L'\0';
+  }
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = m_owner;
-  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrTitle = L"导出列表";
-  dialog.lpstrDefExt = L"csv";
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = extension.c_str();
   dialog.Flags =
       OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) return {};

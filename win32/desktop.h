@@ -15,7 +15,7 @@ class WindowsDesktop final : public Desktop {
   explicit WindowsDesktop(HWND owner) : m_owner(owner) {}
 
   bool copy_text(const std::string& text) override;
-  std::string choose_save_path(const std::string& suggested_name) override;
+  std::string choose_save_path(const SaveDialog& dialog) override;
 
  private:
   HWND m_owner;

@@ -29,8 +29,8 @@ struct RecordingDesktop : Desktop {
     copied.push_back(text);
     return true;
   }
-  std::string choose_save_path(const std::string& suggested_name) override {
-    offered_names.push_back(suggested_name);
+  std::string choose_save_path(const SaveDialog& dialog) override {
+    offered_names.push_back(dialog.suggested_name);
     return next_path;
   }
 };
