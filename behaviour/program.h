@@ -3,10 +3,14 @@
 #include <string>
 
 #include "behaviour/window.h"
+#include "common/program_text.h"
 
 namespace orvane {
 
 struct ShareCheckRun;
+
+// What the keyword box shows until the first press in it; a search for it is a search for nothing.
+inline constexpr ProgramText kKeywordPlaceholder = "请输入关键字";
 
 // The two hosts of the search service, each a base address such as
 // "http://127.0.0.1:8080" (no trailing slash).

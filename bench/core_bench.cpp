@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/gbk_text.h"
 #include "common/markers.h"
 #include "common/unescape.h"
@@ -53,7 +54,8 @@ BENCHMARK(BM_ExtractBetween_1MiB)->Unit(benchmark::kMillisecond);
 // All double-byte text, the needle absent: ASCII needle (memchr finds nothing) and a
 // needle that begins with a trail byte met every 8 bytes (each hit checked by stepping).
 void BM_FindText_Gbk_1MiB(benchmark::State& state) {
-  const std::string text = repeat_to("\xD6\xD0\xCE\xC4\xB5\xE7\xD3\xB0", kMiB);
+  const std::string text = repeat_to(orvane::utf8_to_gbk("中文电影"), kMiB);
+  // The trail byte of 文 and the lead byte of 电.
   const std::string needle = state.range(0) == 0 ? "}x" : "\xC4\xB5x";
   const bool ignore_case = state.range(1) != 0;
   for (auto _ : state) benchmark::DoNotOptimize(orvane::find_text(text, needle, 1, ignore_case));

@@ -6,18 +6,15 @@
 #include "behaviour/window_definition.h"
 #include "check/share_status.h"
 #include "common/fetch.h"
+#include "common/program_text.h"
 #include "search/results_fill.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr const char* kNoShares =
-    "\xD4\xDD\xCA\xB1\xCE\xB4\xD5\xD2\xB5\xBD\xB7\xD6\xCF\xED\xA3\xAC\xC7\xEB\xCF\xC8\xCA\xE4"
-    "\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6\xBD\xF8\xD0\xD0\xCB\xD1\xCB\xF7\xA1\xA3";  // 暂时未找到分享，请先输入关键字进行搜索。
-constexpr const char* kSearchRunning =
-    "\xD5\xFD\xD4\xDA\xCB\xD1\xCB\xF7\xD6\xD0...\xC9\xD4\xB5\xC8\xD2\xBB\xBB\xE1\xD4\xD9\xBC\xEC"
-    "\xB2\xE9\xA3\xA1";  // 正在搜索中...稍等一会再检查！
+constexpr ProgramText kNoShares = "暂时未找到分享，请先输入关键字进行搜索。";
+constexpr ProgramText kSearchRunning = "正在搜索中...稍等一会再检查！";
 
 struct Counts {
   int normal = 0;
@@ -41,15 +38,15 @@ struct Counts {
 
 // "稍等一会，约<rows>个分享，当前：<done>"
 std::string progress_caption(int rows, int done) {
-  return "\xC9\xD4\xB5\xC8\xD2\xBB\xBB\xE1\xA3\xAC\xD4\xBC" + std::to_string(rows) +
-         "\xB8\xF6\xB7\xD6\xCF\xED\xA3\xAC\xB5\xB1\xC7\xB0\xA3\xBA" + std::to_string(done);
+  static constexpr ProgramText kAbout = "稍等一会，约", kSharesNow = "个分享，当前：";
+  return kAbout.gbk() + std::to_string(rows) + kSharesNow.gbk() + std::to_string(done);
 }
 
 // "正常：<n>，失效：<n>，未知：<n>"
 std::string counts_caption(const Counts& counts) {
-  return "\xD5\xFD\xB3\xA3\xA3\xBA" + std::to_string(counts.normal) +
-         "\xA3\xAC\xCA\xA7\xD0\xA7\xA3\xBA" + std::to_string(counts.invalid) +
-         "\xA3\xAC\xCE\xB4\xD6\xAA\xA3\xBA" + std::to_string(counts.unknown);
+  static constexpr ProgramText kNormal = "正常：", kInvalid = "，失效：", kUnknown = "，未知：";
+  return kNormal.gbk() + std::to_string(counts.normal) + kInvalid.gbk() +
+         std::to_string(counts.invalid) + kUnknown.gbk() + std::to_string(counts.unknown);
 }
 
 ShareStatus check_one(const Program& program, int row) {
@@ -112,11 +109,11 @@ void check_all_shares(Program& program) {
   Window& window = program.window;
   const int rows = window.row_count();
   if (rows == 0) {
-    window.show_message(kNoShares);
+    window.show_message(kNoShares.gbk());
     return;
   }
   if (program.searching) {
-    window.show_message(kSearchRunning);
+    window.show_message(kSearchRunning.gbk());
     return;
   }
 

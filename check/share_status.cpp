@@ -1,6 +1,7 @@
 #include "check/share_status.h"
 
 #include "common/gbk_text.h"
+#include "common/program_text.h"
 
 namespace orvane {
 
@@ -15,11 +16,11 @@ bool page_holds(std::string_view page, std::string_view marker) {
 const char* share_status_text(ShareStatus status) {
   switch (status) {
     case ShareStatus::Normal:
-      return "\xD5\xFD\xB3\xA3";  // 正常
+      return gbk_text("正常").c_str();
     case ShareStatus::Invalid:
-      return "\xCA\xA7\xD0\xA7";  // 失效
+      return gbk_text("失效").c_str();
     case ShareStatus::Unknown:
-      return "\xCE\xB4\xD6\xAA";  // 未知
+      return gbk_text("未知").c_str();
   }
   return "";
 }

@@ -10,6 +10,7 @@
 #include "check/share_check.h"
 #include "check/share_status.h"
 #include "common/codepage.h"
+#include "common/program_text.h"
 #include "search/results_fill.h"
 
 namespace orvane {
@@ -19,37 +20,27 @@ namespace {
 // The six shown columns; the seventh is the page address, not the share id.
 constexpr int kShownColumns = 6;
 // The list's titles without its hint ("双击跳转到下载页"), and the address's.
-constexpr const char* kCsvTitles[] = {
-    "\xC0\xE0\xD0\xCD",  // 类型
-    "\xB1\xEA\xCC\xE2",  // 标题
-    "\xB4\xF3\xD0\xA1",  // 大小
-    "\xE4\xAF\xC0\xC0",  // 浏览
-    "\xCF\xC2\xD4\xD8",  // 下载
-    "\xD7\xB4\xCC\xAC",  // 状态
-    "\xC1\xB4\xBD\xD3",  // 链接
-};
-// 导出列表, 分享列表.csv, CSV 文件 (csv), 所有文件
-const SaveDialog kExportDialog{"\xB5\xBC\xB3\xF6\xC1\xD0\xB1\xED",
-                               "\xB7\xD6\xCF\xED\xC1\xD0\xB1\xED.csv", "CSV \xCE\xC4\xBC\xFE",
-                               "csv", "\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE"};
-// 无法写入文件，列表没有导出：
-constexpr const char* kCannotWrite =
-    "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCE\xC4\xBC\xFE\xA3\xAC\xC1\xD0\xB1\xED\xC3\xBB\xD3\xD0"
-    "\xB5\xBC\xB3\xF6\xA3\xBA";
+constexpr ProgramText kCsvTitles[] = {"类型", "标题", "大小", "浏览", "下载", "状态", "链接"};
+constexpr ProgramText kCannotWrite = "无法写入文件，列表没有导出：";
 
 struct MenuText {
   ListCommand command;
-  const char* text;
+  ProgramText text;
 };
 
 constexpr MenuText kMenu[] = {
-    {ListCommand::OpenShare, "\xB4\xF2\xBF\xAA\xB7\xD6\xCF\xED\xD2\xB3"},  // 打开分享页
-    {ListCommand::CopyLink, "\xB8\xB4\xD6\xC6\xC1\xB4\xBD\xD3"},           // 复制链接
-    {ListCommand::CopyNormalLinks,
-     "\xB8\xB4\xD6\xC6\xC8\xAB\xB2\xBF\xD5\xFD\xB3\xA3\xC1\xB4\xBD\xD3"},  // 复制全部正常链接
-    {ListCommand::ExportList, "\xB5\xBC\xB3\xF6\xC1\xD0\xB1\xED\xA1\xAD"},  // 导出列表…
-    {ListCommand::StopCheck, "\xCD\xA3\xD6\xB9\xBC\xEC\xB2\xE9"},           // 停止检查
+    {ListCommand::OpenShare, "打开分享页"},
+    {ListCommand::CopyLink, "复制链接"},
+    {ListCommand::CopyNormalLinks, "复制全部正常链接"},
+    {ListCommand::ExportList, "导出列表…"},
+    {ListCommand::StopCheck, "停止检查"},
 };
+
+SaveDialog export_dialog() {
+  static constexpr ProgramText kTitle = "导出列表", kName = "分享列表.csv", kFileType = "CSV 文件",
+                               kAllFiles = "所有文件";
+  return {kTitle.gbk(), kName.gbk(), kFileType.gbk(), "csv", kAllFiles.gbk()};
+}
 
 std::string row_address(const Program& program, int row) {
   return share_page_address(program.endpoints, program.window.cell(row, kResultsShareIdColumn));
@@ -135,11 +126,11 @@ bool write_file(const std::string& utf8_path, const std::string& bytes) {
 }
 
 void export_list(Program& program, Desktop& desktop) {
-  const std::string path = desktop.choose_save_path(kExportDialog);
+  const std::string path = desktop.choose_save_path(export_dialog());
   if (path.empty()) return;
   // The list as it is once the file is chosen: a check may have gone on meanwhile.
   if (!write_file(path, results_csv(program.window, program.endpoints)))
-    program.window.show_message(kCannotWrite + utf8_to_gbk(path));
+    program.window.show_message(kCannotWrite.gbk() + utf8_to_gbk(path));
 }
 
 }  // namespace
@@ -147,7 +138,7 @@ void export_list(Program& program, Desktop& desktop) {
 std::vector<ListMenuItem> results_menu(const Program& program) {
   std::vector<ListMenuItem> items;
   for (const MenuText& item : kMenu)
-    items.push_back({item.command, item.text, enabled(program, item.command)});
+    items.push_back({item.command, item.text.gbk(), enabled(program, item.command)});
   return items;
 }
 
@@ -173,9 +164,9 @@ void run_list_command(Program& program, Desktop& desktop, ListCommand command) {
 }
 
 std::string results_csv(const Window& window, const Endpoints& endpoints) {
-  std::string out = "\xEF\xBB\xBF";
+  std::string out = "\xEF\xBB\xBF";  // UTF-8's byte-order mark
   std::vector<std::string> fields;
-  for (const char* title : kCsvTitles) fields.push_back(gbk_to_utf8(title));
+  for (const ProgramText& title : kCsvTitles) fields.emplace_back(title.utf8());
   append_record(out, fields);
   for (int row = 0; row < window.row_count(); ++row) {
     fields.clear();

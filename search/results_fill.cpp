@@ -9,13 +9,14 @@
 #include "behaviour/window_definition.h"
 #include "common/address.h"
 #include "common/browser.h"
+#include "common/program_text.h"
 #include "search/search_reply.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr const char* kTimes = "\xB4\xCE";  // 次
+constexpr ProgramText kTimes = "次";  // after each count
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -65,8 +66,8 @@ void add_row(Window& window, const SearchRecord& record) {
   window.set_cell(row, 0, record.file_type);
   window.set_cell(row, 1, record.title);
   window.set_cell(row, 2, record.file_size);
-  window.set_cell(row, 3, record.views + kTimes);
-  window.set_cell(row, 4, record.downloads + kTimes);
+  window.set_cell(row, 3, record.views + kTimes.gbk());
+  window.set_cell(row, 4, record.downloads + kTimes.gbk());
   window.set_cell(row, kResultsShareIdColumn, record.share_id);
 }
 

@@ -8,6 +8,7 @@
 #include "common/fetch.h"
 #include "common/gbk_text.h"
 #include "common/markers.h"
+#include "common/program_text.h"
 #include "search/results_fill.h"
 #include "search/search_reply.h"
 
@@ -15,29 +16,16 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kPlaceholder =
-    "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6";  // 请输入关键字
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 constexpr std::size_t kShortestKeyword = 2;
 constexpr std::size_t kLongestKeyword = 50;
 
-constexpr const char* kEmptyKeyword =
-    "\xCB\xD1\xCB\xF7\xB9\xD8\xBC\xFC\xD7\xD6\xB2\xBB\xC4\xDC\xCE\xAA\xBF\xD5";  // 搜索关键字不能为空
-constexpr const char* kKeywordTooShort =
-    "\xC4\xE3\xCB\xD1\xCB\xF7\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xCC\xAB\xB6\xCC\xC1\xCB\xB0\xC9"
-    "\xA3\xBF";  // 你搜索的关键字太短了吧？
-constexpr const char* kKeywordTooLong =
-    "\xC4\xE3\xCB\xD1\xCB\xF7\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xCC\xAB\xB3\xA4\xC1\xCB\xB0\xC9"
-    "\xA3\xBF";  // 你搜索的关键字太长了吧？
-constexpr const char* kKeywordRefused =
-    "\xC4\xE3\xCB\xD1\xCB\xF7\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xCC\xAB\xB6\xCC\xBB\xF2\xCC\xAB"
-    "\xB3\xA4\xC1\xCB\xB0\xC9\xA3\xBF";  // 你搜索的关键字太短或太长了吧？
-constexpr const char* kCheckRunning =
-    "\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED\xD6\xD0\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8\xD2\xBB\xBB\xE1"
-    "\xD4\xD9\xCB\xD1\xCB\xF7\xA1\xA3";  // 检查分享中，请稍等一会再搜索。
-constexpr const char* kCheckCaption =
-    "\xC2\xED\xC9\xCF\xD2\xBB\xBC\xFC\xBC\xEC\xB2\xE9\xCB\xF9\xD3\xD0\xB7\xD6\xCF\xED\xCA\xC7"
-    "\xB7\xF1\xCA\xA7\xD0\xA7\xA3\xBF";  // 马上一键检查所有分享是否失效？
+constexpr ProgramText kEmptyKeyword = "搜索关键字不能为空";
+constexpr ProgramText kKeywordTooShort = "你搜索的关键字太短了吧？";
+constexpr ProgramText kKeywordTooLong = "你搜索的关键字太长了吧？";
+constexpr ProgramText kKeywordRefused = "你搜索的关键字太短或太长了吧？";
+constexpr ProgramText kCheckRunning = "检查分享中，请稍等一会再搜索。";
+constexpr ProgramText kCheckCaption = "马上一键检查所有分享是否失效？";
 
 std::string remove_forbidden_texts(std::string keyword) {
   for (std::string_view forbidden : {"<", ">", "0x", "&", "'"})
@@ -46,10 +34,10 @@ std::string remove_forbidden_texts(std::string keyword) {
 }
 
 // The message that refuses the keyword, or null when it is acceptable.
-const char* keyword_problem(const std::string& keyword) {
-  if (keyword.empty() || keyword == kPlaceholder) return kEmptyKeyword;
-  if (keyword.size() < kShortestKeyword) return kKeywordTooShort;
-  if (keyword.size() > kLongestKeyword) return kKeywordTooLong;
+const ProgramText* keyword_problem(const std::string& keyword) {
+  if (keyword.empty() || keyword == kKeywordPlaceholder.gbk()) return &kEmptyKeyword;
+  if (keyword.size() < kShortestKeyword) return &kKeywordTooShort;
+  if (keyword.size() > kLongestKeyword) return &kKeywordTooLong;
   return nullptr;
 }
 
@@ -72,7 +60,7 @@ void finish_search(Program& program) {
   Window& window = program.window;
   program.searching = false;
   window.set_check_enabled(true);
-  window.set_check_caption(kCheckCaption);
+  window.set_check_caption(kCheckCaption.gbk());
   window.set_results_visible(true);
   window.set_message_picture_visible(false);
   window.set_search_enabled(true);
@@ -90,12 +78,12 @@ void search_from_keyword_box(Program& program) {
 void run_search(Program& program, std::string keyword) {
   Window& window = program.window;
   if (program.checking) {
-    window.show_message(kCheckRunning);
+    window.show_message(kCheckRunning.gbk());
     return;
   }
   keyword = remove_forbidden_texts(std::move(keyword));
-  if (const char* problem = keyword_problem(keyword)) {
-    window.show_message(problem);
+  if (const ProgramText* problem = keyword_problem(keyword)) {
+    window.show_message(problem->gbk());
     return;
   }
   const std::string suffix = order_suffix(window);
@@ -117,7 +105,7 @@ void run_search(Program& program, std::string keyword) {
     return;
   }
   if (find_text(reply, kXhtmlNamespace) >= 1) {
-    window.show_message(kKeywordRefused);
+    window.show_message(kKeywordRefused.gbk());
     return;
   }
   // Any other error status is a page of the service's, a gateway's or a proxy's, never
