@@ -3,39 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 #include "search/search_reply.h"
 #include "tests/behaviour/program_fixture.h"
 #include "tests/support/error_page.h"
+#include "tests/support/search_cases.h"
 
 using namespace orvane;
 using namespace orvane::test;
 
 namespace {
 
-const std::string kZhong = "\xD6\xD0";  // 中
-const std::string kPlaceholder = "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6";
-
-std::string repeated(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 // ---- Keywords refused before anything is asked
 
-struct RefusalCase {
-  const char* name;
-  std::string keyword;
-  bool checking;
-  const char* message;  // UTF-8
-  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class BehaviourSearchRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class BehaviourSearchRefusal : public ::testing::TestWithParam<RefusedKeyword> {};
 
 TEST_P(BehaviourSearchRefusal, ShowsOnlyTheMessage) {
-  const RefusalCase& c = GetParam();
+  const RefusedKeyword& c = GetParam();
   ProgramFixture f;
   f.program.checking = c.checking;
   run_search(f.program, c.keyword);
@@ -45,35 +30,15 @@ TEST_P(BehaviourSearchRefusal, ShowsOnlyTheMessage) {
   EXPECT_TRUE(f.server.requests().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keywords, BehaviourSearchRefusal,
-    ::testing::Values(
-        RefusalCase{"while_checking", "ab", true, "检查分享中，请稍等一会再搜索。"},
-        RefusalCase{"nothing", "", false, "搜索关键字不能为空"},
-        RefusalCase{"only_removed_texts", "<>0x&'", false, "搜索关键字不能为空"},
-        RefusalCase{"placeholder_in_quotes", "'" + kPlaceholder + "'", false, "搜索关键字不能为空"},
-        RefusalCase{"placeholder", kPlaceholder, false, "搜索关键字不能为空"},
-        RefusalCase{"one_letter", "a", false, "你搜索的关键字太短了吧？"},
-        RefusalCase{"letter_after_removal", "<b", false, "你搜索的关键字太短了吧？"},
-        RefusalCase{"51_letters", std::string(51, 'a'), false, "你搜索的关键字太长了吧？"},
-        RefusalCase{"26_double_byte_characters", repeated(kZhong, 26), false,
-                    "你搜索的关键字太长了吧？"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keywords, BehaviourSearchRefusal, ::testing::ValuesIn(refused_keywords()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The request: keyword encoding and the order suffix
 
-struct AddressCase {
-  const char* name;
-  std::string keyword;
-  bool by_default, by_time, by_views;  // the radio buttons selected
-  std::string target;
-  friend void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class BehaviourSearchAddress : public ::testing::TestWithParam<AddressCase> {};
+class BehaviourSearchAddress : public ::testing::TestWithParam<SearchAddress> {};
 
 TEST_P(BehaviourSearchAddress, AsksTheApiHost) {
-  const AddressCase& c = GetParam();
+  const SearchAddress& c = GetParam();
   ProgramFixture f;
   f.serve("/s/", Reply::ok("empty"));
   f.window.edit().order = {{OrderButton::Default, c.by_default},
@@ -84,23 +49,8 @@ TEST_P(BehaviourSearchAddress, AsksTheApiHost) {
   EXPECT_TRUE(f.window.messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keywords, BehaviourSearchAddress,
-    ::testing::Values(
-        AddressCase{"letters_by_views", "ab", false, false, true, "/s/?kw=%61%62&order=2"},
-        AddressCase{"chinese_default", "\xD6\xD0\xCE\xC4", true, false, false,
-                    "/s/?kw=%E4%B8%AD%E6%96%87"},
-        AddressCase{"0x_removed_by_time", "a0xb", false, true, false, "/s/?kw=%61%62&order=1"},
-        AddressCase{"0X_kept", "A0XB", true, false, false, "/s/?kw=%41%30%58%42"},
-        AddressCase{"one_double_byte_character", kZhong, true, false, false, "/s/?kw=%E4%B8%AD"},
-        AddressCase{"50_bytes", repeated(kZhong, 25), true, false, false,
-                    "/s/?kw=" + repeated("%E4%B8%AD", 25)},
-        AddressCase{"tab_counts", "\ta", true, false, false, "/s/?kw=%09%61"},
-        AddressCase{"none_selected", "ab", false, false, false, "/s/?kw=%61%62"},
-        AddressCase{"default_and_time_time_wins", "ab", true, true, false, "/s/?kw=%61%62&order=1"},
-        AddressCase{"all_three_views_wins", "ab", true, true, true, "/s/?kw=%61%62&order=2"},
-        AddressCase{"time_and_views_views_wins", "ab", false, true, true, "/s/?kw=%61%62&order=2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keywords, BehaviourSearchAddress, ::testing::ValuesIn(search_addresses()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The keyword box's Enter
 
@@ -223,7 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"records", 200, reply_of(4), Shown::Rows},
         // Braces of CSS or script, none a record: someone else's page, no data.
         ReplyCase{"page_with_braces_200", 200, proxy_error_page(200), Shown::ConnectionProblem},
-        ReplyCase{"empty_and_line_break", 200, "empty\n", Shown::Rows}),
+        ReplyCase{"empty_and_line_break", 200, "empty\n", Shown::Rows},
+        ReplyCase{"captive_portal_login_page", 200,
+                  "<!DOCTYPE html><html><head><title>Guest Wi-Fi</title><style>\n"
+                  "body { font-family: sans-serif; } .login { margin: 2em auto; }\n"
+                  "</style><script>function accept() { if (!terms.checked) { return false; } "
+                  "form.submit(); }</script></head><body><form action=\"/login\">"
+                  "<input name=\"room\"></form></body></html>",
+                  Shown::ConnectionProblem},
+        ReplyCase{"maintenance_page", 200,
+                  "<html><head><style>h1{color:#c00}p{margin:0}</style></head><body><h1>"
+                  "\xCF\xB5\xCD\xB3\xCE\xAC\xBB\xA4\xD6\xD0</h1><p>back soon</p></body></html>",
+                  Shown::ConnectionProblem},
+        // One record is enough to list every piece, the paging object's included.
+        ReplyCase{"records_and_a_paging_object", 200,
+                  "[" + record_json("a", "rar", "1M", "1", "2", "s1") + "," +
+                      record_json("b", "pdf", "2M", "3", "4", "s2") +
+                      R"(],"page":{"now":"1","all":"3"})",
+                  Shown::Rows},
+        ReplyCase{"page_without_braces", 200, "<html><body>Service unavailable</body></html>",
+                  Shown::Rows}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole course of a search with data, every write in order.
@@ -307,5 +276,46 @@ TEST(BehaviourSearch, SecondSearchReplacesTheRows) {
   ASSERT_EQ(f.window.row_count(), 1);
   EXPECT_EQ(f.window.cell(0, 6), "new");
 }
+
+// A paging object after the records is a row too: its ids and fields empty, "次" alone after
+// both counts.
+TEST(BehaviourSearch, PagingObjectIsARowOfItsOwn) {
+  ProgramFixture f;
+  f.serve("/s/", Reply::ok("[" + record_json("a", "rar", "1M", "1", "2", "s1") + "," +
+                           record_json("b", "pdf", "2M", "3", "4", "s2") +
+                           R"(],"page":{"now":"1","all":"3"})"));
+  run_search(f.program, "ab");
+  ASSERT_EQ(f.window.row_count(), 3);
+  EXPECT_EQ(f.window.cell(0, 6), "s1");
+  EXPECT_EQ(f.window.cell(1, 6), "s2");
+  EXPECT_EQ(f.window.cell(2, 6), "");
+  EXPECT_EQ(f.window.cell(2, 1), "");
+  EXPECT_EQ(f.window.cell(2, 3), gbk("次"));
+  EXPECT_EQ(f.window.cell(2, 4), gbk("次"));
+}
+
+// The status column narrows once 18 rows or more make the list scroll.
+class BehaviourStatusColumn : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(BehaviourStatusColumn, WidthFollowsTheNumberOfRecords) {
+  const auto [records, width] = GetParam();
+  ProgramFixture f;
+  // A reply without any record still carries data: "empty" followed by a line break.
+  f.serve("/s/", Reply::ok(records ? reply_of(records) : "empty\n"));
+  run_search(f.program, "ab");
+  ASSERT_EQ(f.window.row_count(), records);
+  EXPECT_EQ(f.window.state().status_column_width, width);
+  EXPECT_TRUE(f.window.results_visible());
+  for (int row = 0; row < records; ++row) {
+    EXPECT_EQ(f.window.cell(row, 6), "s" + std::to_string(row));
+    EXPECT_EQ(f.window.cell(row, 5), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BehaviourStatusColumn,
+                         ::testing::Values(std::pair{0, 81}, std::pair{17, 81}, std::pair{18, 63}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "Records";
+                         });
 
 }  // namespace

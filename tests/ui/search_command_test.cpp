@@ -10,7 +10,6 @@
 #include "app/picture_button.h"
 #include "app/results_list.h"
 #include "app/wrap_button.h"
-#include "tests/support/error_page.h"
 #include "search/results_fill.h"
 #include "search/search_command.h"
 #include "tests/ui/window_fixture.h"
@@ -19,10 +18,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-const QByteArray kZhong = QByteArray("\xD6\xD0");             // 中
-const QByteArray kZhongWen = QByteArray("\xD6\xD0\xCE\xC4");  // 中文
-const QByteArray kPlaceholder = QByteArray("\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6");
 
 void select_order(MainWindow& window, int order) {
   QRadioButton* buttons[] = {window.order_default(), window.order_by_time(),
@@ -40,22 +35,13 @@ class SearchCommandTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void refused_keywords_data();
-  void refused_keywords();
-  void refused_while_checking();
-  void request_address_data();
-  void request_address();
+  void order_buttons_choose_the_order_data();
+  void order_buttons_choose_the_order();
   void keyword_box_trims_and_any_enter_searches();
   void outcomes_that_stop_early_data();
   void outcomes_that_stop_early();
-  void unreachable_service_shows_connection_picture();
-  void pages_that_are_not_search_replies_data();
-  void pages_that_are_not_search_replies();
   void rows_hold_the_records_byte_for_byte();
-  void status_column_width_data();
-  void status_column_width();
-  void second_search_replaces_rows();
-  void early_stop_keeps_searching_until_data_arrives();
+  void status_column_narrows_in_the_list();
   void enter_is_ignored_while_the_list_fills();
   void double_click_opens_share_page_data();
   void double_click_opens_share_page();
@@ -64,66 +50,25 @@ class SearchCommandTest : public QObject {
   void closing_during_fill_stops_it();
 };
 
-void SearchCommandTest::refused_keywords_data() {
-  QTest::addColumn<QByteArray>("keyword");
-  QTest::addColumn<QString>("message");
-  const QString empty = QStringLiteral("搜索关键字不能为空");
-  const QString too_short = QStringLiteral("你搜索的关键字太短了吧？");
-  const QString too_long = QStringLiteral("你搜索的关键字太长了吧？");
-  QTest::newRow("nothing") << QByteArray() << empty;
-  QTest::newRow("only removed texts") << QByteArray("<>") << empty;
-  QTest::newRow("placeholder in quotes") << ("'" + kPlaceholder + "'") << empty;
-  QTest::newRow("one letter") << QByteArray("a") << too_short;
-  QTest::newRow("letter after removal") << QByteArray("<b") << too_short;
-  QTest::newRow("51 letters") << QByteArray(51, 'a') << too_long;
-  QTest::newRow("26 double-byte characters") << kZhong.repeated(26) << too_long;
-}
-
-void SearchCommandTest::refused_keywords() {
-  QFETCH(QByteArray, keyword);
-  QFETCH(QString, message);
-  WindowFixture f;
-  MainWindow& w = f.start();
-  run_search(w.program(), keyword.toStdString());
-  QCOMPARE(f.messages, QStringList{message});
-  QVERIFY(f.requests_to("/s/").empty());
-  QVERIFY(!w.program().searching);
-}
-
-void SearchCommandTest::refused_while_checking() {
-  WindowFixture f;
-  MainWindow& w = f.start();
-  w.program().checking = true;
-  run_search(w.program(), "ab");
-  QCOMPARE(f.messages, QStringList{QStringLiteral("检查分享中，请稍等一会再搜索。")});
-  QVERIFY(f.requests_to("/s/").empty());
-  QVERIFY(!w.program().searching);
-}
-
-void SearchCommandTest::request_address_data() {
-  QTest::addColumn<QByteArray>("keyword");
+// Which radio button is selected reaches the search as its order; what the keyword becomes in
+// the address is the search's own (the behaviour suite's table).
+void SearchCommandTest::order_buttons_choose_the_order_data() {
   QTest::addColumn<int>("order");  // -1: no radio button selected
   QTest::addColumn<QString>("target");
-  QTest::newRow("letters by views") << QByteArray("ab") << 2 << "/s/?kw=%61%62&order=2";
-  QTest::newRow("chinese, default") << kZhongWen << 0 << "/s/?kw=%E4%B8%AD%E6%96%87";
-  QTest::newRow("0x removed, by time") << QByteArray("a0xb") << 1 << "/s/?kw=%61%62&order=1";
-  QTest::newRow("0X kept") << QByteArray("A0XB") << 0 << "/s/?kw=%41%30%58%42";
-  QTest::newRow("one double-byte char") << kZhong << 0 << "/s/?kw=%E4%B8%AD";
-  QTest::newRow("50 bytes") << kZhong.repeated(25) << 0
-                            << "/s/?kw=" + QString("%E4%B8%AD").repeated(25);
-  QTest::newRow("no order selected") << QByteArray("ab") << -1 << "/s/?kw=%61%62";
-  QTest::newRow("tab counts") << QByteArray("\ta") << 0 << "/s/?kw=%09%61";
+  QTest::newRow("default") << 0 << "/s/?kw=%61%62";
+  QTest::newRow("by time") << 1 << "/s/?kw=%61%62&order=1";
+  QTest::newRow("by views") << 2 << "/s/?kw=%61%62&order=2";
+  QTest::newRow("none selected") << -1 << "/s/?kw=%61%62";
 }
 
-void SearchCommandTest::request_address() {
-  QFETCH(QByteArray, keyword);
+void SearchCommandTest::order_buttons_choose_the_order() {
   QFETCH(int, order);
   QFETCH(QString, target);
   WindowFixture f;
   f.server.on("/s/", Reply::ok("empty"));
   MainWindow& w = f.start();
   select_order(w, order);
-  run_search(w.program(), keyword.toStdString());
+  run_search(w.program(), "ab");
   const auto searches = f.requests_to("/s/");
   QCOMPARE(searches.size(), std::size_t{1});
   QCOMPARE(QString::fromStdString(searches[0].target), target);
@@ -177,86 +122,6 @@ void SearchCommandTest::outcomes_that_stop_early() {
   QVERIFY(w.search_button()->isEnabled());
 }
 
-void SearchCommandTest::unreachable_service_shows_connection_picture() {
-  WindowFixture f;
-  MainWindow& w = f.start();
-  // The search goes to a port where nothing listens.
-  const std::string dead = "http://127.0.0.1:1";
-  MainWindow other(Endpoints{dead, dead});
-  other.start();
-  run_search(other.program(), "ab");
-  QCOMPARE(other.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
-  QVERIFY(other.program().searching);
-  Q_UNUSED(w);
-}
-
-void SearchCommandTest::pages_that_are_not_search_replies_data() {
-  QTest::addColumn<QByteArray>("reply");
-  QTest::addColumn<QList<QByteArray>>("rows");  // the share ids listed; unused for no data
-  QTest::addColumn<bool>("data");
-  const QList<QByteArray> none;
-  QTest::newRow("captive portal login page")
-      << QByteArray(
-             "<!DOCTYPE html><html><head><title>Guest Wi-Fi</title><style>\n"
-             "body { font-family: sans-serif; } .login { margin: 2em auto; }\n"
-             "</style><script>function accept() { if (!terms.checked) { return false; } "
-             "form.submit(); }</script></head><body><form action=\"/login\">"
-             "<input name=\"room\"></form></body></html>")
-      << none << false;
-  QTest::newRow("maintenance page")
-      << QByteArray(
-             "<html><head><style>h1{color:#c00}p{margin:0}</style></head><body><h1>"
-             "\xCF\xB5\xCD\xB3\xCE\xAC\xBB\xA4\xD6\xD0</h1><p>back soon</p></body></html>")
-      << none << false;
-  QTest::newRow("proxy error page sent as 200")
-      << QByteArray::fromStdString(proxy_error_page(200)) << none << false;
-  QTest::newRow("records and a paging object")
-      << QByteArray::fromStdString("[" + record_json("a", "rar", "1M", "1", "2", "s1") + "," +
-                                   record_json("b", "pdf", "2M", "3", "4", "s2") +
-                                   R"(],"page":{"now":"1","all":"3"})")
-      << QList<QByteArray>{"s1", "s2", ""} << true;
-  QTest::newRow("empty and a line break") << QByteArray("empty\n") << none << true;
-  QTest::newRow("page without braces")
-      << QByteArray("<html><body>Service unavailable</body></html>") << none << true;
-}
-
-// A 2xx page cut into pieces of which none is a record carries no data, like an empty
-// reply; one record is enough to list every piece as before.
-void SearchCommandTest::pages_that_are_not_search_replies() {
-  QFETCH(QByteArray, reply);
-  QFETCH(QList<QByteArray>, rows);
-  QFETCH(bool, data);
-  WindowFixture f;
-  f.server.on("/s/", Reply::ok(reply.toStdString()));
-  MainWindow& w = f.start();
-  ResultsList* list = w.results_list();
-  list->set_cell(list->append_row(), 6, "earlier");  // a row of an earlier search
-  run_search(w.program(), "ab");
-  QCOMPARE(f.messages, QStringList{});
-  if (!data) {
-    QVERIFY(w.message_picture()->isVisible());
-    QCOMPARE(w.message_picture()->picture_bytes(), asset_bytes("connection_problem.jpg"));
-    QCOMPARE(w.message_picture()->geometry(), QRect(156, 213, 500, 150));
-    QVERIFY(w.program().searching);
-    QVERIFY(!list->isVisible());
-    QCOMPARE(list->row_count(), 1);
-    QCOMPARE(list->cell(0, 6), std::string("earlier"));
-    return;
-  }
-  QVERIFY(!w.program().searching);
-  QVERIFY(list->isVisible());
-  QVERIFY(!w.message_picture()->isVisible());
-  QCOMPARE(list->row_count(), int(rows.size()));
-  for (int row = 0; row < rows.size(); ++row) QCOMPARE(list->cell(row, 6), rows[row].toStdString());
-  if (!rows.isEmpty()) {
-    // The paging object's row: no fields, "次" alone in both count columns.
-    const int last = int(rows.size()) - 1;
-    QCOMPARE(list->cell(last, 1), std::string());
-    QCOMPARE(list->cell(last, 3), std::string("\xB4\xCE"));
-    QCOMPARE(list->cell(last, 4), std::string("\xB4\xCE"));
-  }
-}
-
 void SearchCommandTest::rows_hold_the_records_byte_for_byte() {
   WindowFixture f;
   // Title sent escaped, file type with %u, a raw GBK share id, empty counts.
@@ -286,65 +151,14 @@ void SearchCommandTest::rows_hold_the_records_byte_for_byte() {
   QCOMPARE(w.check_button()->text(), QStringLiteral("马上一键检查所有分享是否失效？"));
 }
 
-void SearchCommandTest::status_column_width_data() {
-  QTest::addColumn<int>("records");
-  QTest::addColumn<int>("width");
-  QTest::newRow("none") << 0 << 81;
-  QTest::newRow("17") << 17 << 81;
-  QTest::newRow("18") << 18 << 63;
-}
-
-void SearchCommandTest::status_column_width() {
-  QFETCH(int, records);
-  QFETCH(int, width);
+// The width the fill chooses (the behaviour suite's table) is the list's fifth column's.
+void SearchCommandTest::status_column_narrows_in_the_list() {
   WindowFixture f;
-  // A reply without any record still carries data: "empty" followed by a line break.
-  f.server.on("/s/", Reply::ok(records ? reply_of(records) : "empty\n"));
+  f.server.on("/s/", Reply::ok(reply_of(18)));
   MainWindow& w = f.start();
   run_search(w.program(), "ab");
-  QCOMPARE(w.results_list()->row_count(), records);
-  QCOMPARE(w.results_list()->columnWidth(5), width);
-  QVERIFY(w.results_list()->isVisible());
-  for (int row = 0; row < records; ++row) {
-    QCOMPARE(w.results_list()->cell(row, 6), "s" + std::to_string(row));
-    QCOMPARE(w.results_list()->cell(row, 5), std::string());
-  }
-}
-
-void SearchCommandTest::second_search_replaces_rows() {
-  WindowFixture f;
-  int calls = 0;
-  f.server.on("/s/", [&calls](const Request&) {
-    return Reply::ok(++calls == 1 ? reply_of(3)
-                                  : "[" + record_json("x", "", "", "", "", "new") + "]");
-  });
-  MainWindow& w = f.start();
-  run_search(w.program(), "ab");
-  run_search(w.program(), "cd");
-  QCOMPARE(w.results_list()->row_count(), 1);
-  QCOMPARE(w.results_list()->cell(0, 6), std::string("new"));
-}
-
-void SearchCommandTest::early_stop_keeps_searching_until_data_arrives() {
-  WindowFixture f;
-  int calls = 0;
-  f.server.on("/s/", [&calls](const Request&) {
-    ++calls;
-    return Reply::ok(calls == 2 ? "" : reply_of(2));
-  });
-  MainWindow& w = f.start();
-  run_search(w.program(), "ab");  // data
-  run_search(w.program(), "ab");  // connection problem: rows stay, hidden
-  QVERIFY(w.program().searching);
-  QCOMPARE(w.results_list()->row_count(), 2);
-  QVERIFY(!w.results_list()->isVisible());
-  w.check_button()->click();
-  QCOMPARE(f.messages, QStringList{QStringLiteral("正在搜索中...稍等一会再检查！")});
-  // Enter still starts the next search, which clears the flag.
-  w.keyword_box()->setText("ab");
-  QTest::keyClick(w.keyword_box(), Qt::Key_Return);
-  QVERIFY(!w.program().searching);
-  QVERIFY(w.results_list()->isVisible());
+  QCOMPARE(w.results_list()->row_count(), 18);
+  QCOMPARE(w.results_list()->columnWidth(5), 63);
 }
 
 void SearchCommandTest::enter_is_ignored_while_the_list_fills() {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "common/codepage.h"
+#include "tests/support/search_cases.h"
 #include "tests/win32/demo_session.h"
 
 namespace orvane::test::win32 {
@@ -44,11 +46,17 @@ void search_for(DemoTest& t, std::wstring_view keyword) {
   t.press_enter();
 }
 
+// A keyword of the search's table of refusals, typed into the box.
+MessageCase typed_refusal(const char* name, const char* row) {
+  const RefusedKeyword& refused = refused_keyword(row);
+  return {name, [&refused](DemoTest& t) { search_for(t, from_utf8(gbk_to_utf8(refused.keyword))); },
+          refused.message};
+}
+
 const MessageCase kCases[] = {
     {"PlaceholderAsKeyword", [](DemoTest& t) { t.press_enter(); }, "搜索关键字不能为空"},
-    {"KeywordTooShort", [](DemoTest& t) { search_for(t, L"a"); }, "你搜索的关键字太短了吧？"},
-    {"KeywordTooLong", [](DemoTest& t) { search_for(t, std::wstring(51, L'x')); },
-     "你搜索的关键字太长了吧？"},
+    typed_refusal("KeywordTooShort", "one_letter"),
+    typed_refusal("KeywordTooLong", "51_letters"),
     {"KeywordRefusedByTheService",
      [](DemoTest& t) {
        t.service.set_search_reply(
