@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders whose files make the program.
-constexpr const char* kProductFolders[] = {"app", "win32", "behaviour", "search", "check",
-                                           "common"};
+constexpr const char* kProductFolders[] = {"app",    "win32", "behaviour",
+                                           "search", "check", "common"};
 
 struct Literal {
   std::string place;  // file:line
@@ -65,11 +65,10 @@ std::vector<Literal> literals_of(const fs::path& file, std::string_view source) 
       const int at_line = line;
       note(open + 1, end, at_line);
       advance_to(i, end + close.size());
-    } else if (c == '"' || (c == '\'' && (word_before(source, i).empty() ||
-                                          word_before(source, i) == "u8" ||
-                                          word_before(source, i) == "u" ||
-                                          word_before(source, i) == "U" ||
-                                          word_before(source, i) == "L"))) {
+    } else if (c == '"' ||
+               (c == '\'' && (word_before(source, i).empty() || word_before(source, i) == "u8" ||
+                              word_before(source, i) == "u" || word_before(source, i) == "U" ||
+                              word_before(source, i) == "L"))) {
       // A quote after a digit is a digit separator, which the test above leaves out.
       std::size_t end = i + 1;
       while (end < source.size() && source[end] != c && source[end] != '\n')
@@ -92,7 +91,11 @@ bool has_non_ascii(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = b < 0x80 ? 1 : b >> 5 == 0x6 ? 2 : b >> 4 == 0xE ? 3 : b >> 3 == 0x1E ? 4 : 0;
+    const std::size_t length = b < 0x80         ? 1
+                               : b >> 5 == 0x6  ? 2
+                               : b >> 4 == 0xE  ? 3
+                               : b >> 3 == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > bytes.size()) return false;
     for (std::size_t k = 1; k < length; ++k)
       if (static_cast<unsigned char>(bytes[i + k]) >> 6 != 0x2) return false;
@@ -104,7 +107,8 @@ bool is_valid_utf8(std::string_view bytes) {
 std::vector<Literal> product_literals() {
   std::vector<Literal> all;
   for (const char* folder : kProductFolders) {
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVANE_SOURCE_DIR) / folder)) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(ORVANE_SOURCE_DIR) / folder)) {
       const fs::path& path = entry.path();
       if (path.extension() != ".cpp" && path.extension() != ".h") continue;
       std::ifstream in(path, std::ios::binary);
@@ -145,7 +149,8 @@ TEST(ProgramTextTest, ScannerFindsLiteralsAndSkipsComments) {
     places.push_back(literal.place);
   }
   EXPECT_EQ(bytes, (std::vector<std::string>{"文字", "原\"样", "\\'", "宽", "a\\\"b"}));
-  EXPECT_EQ(places, (std::vector<std::string>{"f.cpp:2", "f.cpp:3", "f.cpp:3", "f.cpp:3", "f.cpp:4"}));
+  EXPECT_EQ(places,
+            (std::vector<std::string>{"f.cpp:2", "f.cpp:3", "f.cpp:3", "f.cpp:3", "f.cpp:4"}));
 }
 
 // Texts in a table of constant data, as the window's definition keeps them.

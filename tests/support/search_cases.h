@@ -51,7 +51,7 @@ inline const RefusedKeyword& refused_keyword(std::string_view name) {
 // An accepted keyword with the radio buttons selected, and the address asked for it.
 struct SearchAddress {
   const char* name;
-  std::string keyword;                  // GBK
+  std::string keyword;                 // GBK
   bool by_default, by_time, by_views;  // the radio buttons selected
   std::string target;
   friend void PrintTo(const SearchAddress& c, std::ostream* os) { *os << c.name; }
