@@ -3,6 +3,9 @@
 #include <string_view>
 
 #include "behaviour/update_notice.h"
+#include "check/share_check.h"
+#include "search/results_fill.h"
+#include "search/search_command.h"
 
 namespace orvane {
 
@@ -12,6 +15,31 @@ constexpr std::string_view kPlaceholder =
     "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6";  // 请输入关键字
 
 }  // namespace
+
+void run_action(Program& program, Action action) {
+  switch (action) {
+    case Action::None:
+      return;
+    case Action::Search:
+      search_from_keyword_box(program);
+      return;
+    case Action::CheckShares:
+      check_all_shares(program);
+      return;
+    case Action::OpenSelectedShare:
+      open_selected_share(program);
+      return;
+    case Action::ClearKeywordPlaceholder:
+      clear_keyword_placeholder(program);
+      return;
+    case Action::Minimize:
+      program.window.minimize();
+      return;
+    case Action::Close:
+      program.window.close();
+      return;
+  }
+}
 
 void on_window_created(Program& program) {
   program.window.set_results_visible(false);
