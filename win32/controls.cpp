@@ -206,6 +206,12 @@ void paint_button(HWND window, HDC dc, const PictureButtonState& state) {
   }
 }
 
+// Tells the parent of a click as a standard button does.
+void raise_click(HWND button) {
+  SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+
 LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   PictureButtonState* state =
       attach_state<PictureButtonState, PictureButtonSetup>(window, message, lparam);
@@ -241,18 +247,12 @@ LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, L
         return 0;
       }
       set_look(window, *state, Look::Normal);
-      if (captured) {
-        // The click is raised on release; the handler may run a whole search.
-        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(window));
-      }
+      if (captured) raise_click(window);  // on release; the handler may run a whole search
       return 0;
     }
     case BM_CLICK:
       // What a standard button does with it, so screen readers and drivers can press it.
-      if (IsWindowEnabled(window))
-        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(window));
+      if (IsWindowEnabled(window)) raise_click(window);
       return 0;
     case WM_SETTEXT:
       return DefWindowProcW(window, message, wparam, lparam);  // the name only; nothing drawn

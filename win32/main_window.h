@@ -100,6 +100,7 @@ class MainWindow final : public Window {
   RECT control_rect(const ControlDefinition& def) const;
   PictureButtonSetup button_pictures(const ControlDefinition& def) const;
   std::shared_ptr<const win32::DecodedPicture> box_picture(orvane::Picture picture) const;
+  void show_box_picture(Control box, orvane::Picture picture);
 
   Program m_program;
   HWND m_window = nullptr;

@@ -15,7 +15,6 @@
 
 namespace orvane::win32 {
 
-
 bool MainWindow::results_visible() const {
   return (GetWindowLongPtrW(control(Control::ResultsList), GWL_STYLE) & WS_VISIBLE) != 0;
 }
@@ -115,9 +114,7 @@ void MainWindow::set_message_picture_visible(bool visible) {
 
 void MainWindow::set_message_picture(orvane::Picture picture) {
   m_message_picture = picture;
-  set_box_picture(control(Control::MessagePicture), box_picture(picture));
-  m_accessibility.describe_picture(control(Control::MessagePicture),
-                                   control_definition(Control::MessagePicture), picture);
+  show_box_picture(Control::MessagePicture, picture);
 }
 
 void MainWindow::set_message_picture_size(int width, int height) {
@@ -142,9 +139,12 @@ void MainWindow::set_check_picture_visible(bool visible) {
 
 void MainWindow::set_check_picture(orvane::Picture picture) {
   m_check_picture = picture;
-  set_box_picture(control(Control::CheckPicture), box_picture(picture));
-  m_accessibility.describe_picture(control(Control::CheckPicture),
-                                   control_definition(Control::CheckPicture), picture);
+  show_box_picture(Control::CheckPicture, picture);
+}
+
+void MainWindow::show_box_picture(Control box, orvane::Picture picture) {
+  set_box_picture(control(box), box_picture(picture));
+  m_accessibility.describe_picture(control(box), control_definition(box), picture);
 }
 
 void MainWindow::set_upgrade_link_visible(bool visible) {

@@ -15,11 +15,12 @@ TEST(WindowCaption, DropsOnlyTheLeadingHttpScheme) {
     std::string host;
     std::string site;
   };
-  for (const Case& c : std::vector<Case>{{"http://www.vellix.example", "www.vellix.example"},
-                                         {"http://127.0.0.1:18080", "127.0.0.1:18080"},
-                                         {"https://www.vellix.example", "https://www.vellix.example"},
-                                         {"www.http://x", "www.http://x"},
-                                         {"", ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{"http://www.vellix.example", "www.vellix.example"},
+                         {"http://127.0.0.1:18080", "127.0.0.1:18080"},
+                         {"https://www.vellix.example", "https://www.vellix.example"},
+                         {"www.http://x", "www.http://x"},
+                         {"", ""}}) {
     EXPECT_EQ(window_caption(Endpoints{"http://api", c.host}), "Orvane V1.0 Vellix " + c.site)
         << c.host;
   }
