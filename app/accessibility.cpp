@@ -1,4 +1,5 @@
 #include "app/accessibility.h"
+#include "app/text.h"
 
 #include <QAccessibleImageInterface>
 #include <QAccessibleWidget>
@@ -126,14 +127,12 @@ QAccessibleInterface* drawn_control_interface(const QString&, QObject* object) {
   return nullptr;
 }
 
-QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
-
 }  // namespace
 
 QString picture_description(const QString& asset_name) {
   for (Picture picture :
        {Picture::ConnectionProblem, Picture::NothingFound, Picture::Loading, Picture::Checking}) {
-    if (asset_name == QLatin1String(picture_asset(picture)))
+    if (asset_name == qt_text(picture_file(picture)))
       return qt_text(orvane::picture_description(picture));
   }
   return {};

@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "behaviour/window_definition.h"
+
 namespace orvane {
 
 namespace {
@@ -56,12 +58,6 @@ bool decode_jpeg_into(const unsigned char* data, unsigned long size, QImage& out
   return true;
 }
 
-QString with_ratio_suffix(const QString& name) {
-  const int dot = name.lastIndexOf(u'.');
-  return dot < 0 ? name + QStringLiteral("@2x")
-                 : name.left(dot) + QStringLiteral("@2x") + name.mid(dot);
-}
-
 QByteArray resource_bytes(const QString& name) {
   QFile file(QStringLiteral(":/assets/") + name);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -84,8 +80,6 @@ QImage decode_jpeg(const QByteArray& bytes) {
   return image;
 }
 
-QString asset_name_at_2x(const QString& name) { return with_ratio_suffix(name); }
-
 QByteArray asset_bytes(const char* name) { return resource_bytes(QString::fromUtf8(name)); }
 
 QImage asset_image(const char* name) {
@@ -95,8 +89,9 @@ QImage asset_image(const char* name) {
 
 QImage asset_image_for_ratio(const char* name, qreal device_pixel_ratio) {
   const QString plain = QString::fromUtf8(name);
-  if (device_pixel_ratio >= kSharpRatio) {
-    QImage sharp = image_from_bytes(resource_bytes(with_ratio_suffix(plain)));
+  const std::string sharp_name = picture_file_at_scale(name, device_pixel_ratio);
+  if (sharp_name != name) {
+    QImage sharp = image_from_bytes(resource_bytes(QString::fromStdString(sharp_name)));
     if (!sharp.isNull()) {
       sharp.setDevicePixelRatio(2.0);
       return sharp;

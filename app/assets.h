@@ -14,12 +14,9 @@ QImage asset_image(const char* name);      // JPEGs decoded with libjpeg-turbo
 // decodable JPEG.
 QImage decode_jpeg(const QByteArray& bytes);
 
-// asset_image for the screen's pixel ratio: from kSharpRatio up the "@2x" file, marked
-// with device pixel ratio 2 so it is drawn at the same logical size.
+// asset_image for the screen's pixel ratio: the file the window definition's
+// picture_file_at_scale picks, an "@2x" one marked with device pixel ratio 2 so it is drawn
+// at the same logical size.
 QImage asset_image_for_ratio(const char* name, qreal device_pixel_ratio);
-
-// From 150 % on, a 2x picture scaled down looks sharper than a 1x one scaled up.
-constexpr qreal kSharpRatio = 1.5;
-QString asset_name_at_2x(const QString& name);  // "close.jpg" -> "close@2x.jpg"
 
 }  // namespace orvane

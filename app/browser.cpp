@@ -12,7 +12,7 @@
 
 namespace orvane {
 
-bool open_in_browser(const QString& url) {
+bool open_with_default_handler(const QString& url) {
   const QUrl address(url, QUrl::TolerantMode);
   if (!address.isValid() || address.isEmpty()) return false;
   return QDesktopServices::openUrl(address);
@@ -79,7 +79,7 @@ void open_in_browser_with_fallback(const QString& url, QObject* context,
   if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
     commands.removeAll(QStringLiteral("xdg-open"));
     commands.prepend(QStringLiteral("xdg-open"));
-  } else if (open_in_browser(url)) {
+  } else if (open_with_default_handler(url)) {
     opened(true);
     return;
   }

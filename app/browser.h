@@ -18,8 +18,8 @@ namespace orvane {
 // not open; falling back then would open the same address a second time.
 inline constexpr std::chrono::milliseconds kBrowserSettleTime{5000};
 
-// Opens `url` in the user's default browser; true when the system accepted it.
-bool open_in_browser(const QString& url);
+// Hands `url` to Qt's desktop services, the platform's default handler; true when it took it.
+bool open_with_default_handler(const QString& url);
 
 // The hyperlinks' way: the default handler, and when that fails the system's browser
 // commands in turn. `opened` learns whether one of them opened the address: at once, or

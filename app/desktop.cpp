@@ -1,4 +1,5 @@
 #include "app/desktop.h"
+#include "app/text.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -12,8 +13,6 @@
 namespace orvane {
 
 namespace {
-
-QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
 std::function<int(QFileDialog&)>& save_dialog_answer() {
   static std::function<int(QFileDialog&)> answer;

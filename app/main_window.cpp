@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,15 +33,12 @@
 #include "app/picture_button.h"
 #include "app/results_list.h"
 #include "app/results_menu.h"
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 #include "app/widget_window.h"
 #include "app/wrap_button.h"
 #include "behaviour/window_definition.h"
-#include "check/share_check.h"
 #include "common/codepage.h"
 #include "common/responsive_wait.h"
-#include "search/results_fill.h"
-#include "search/search_command.h"
 
 namespace orvane {
 
@@ -53,8 +51,6 @@ void install_font_substitutes() {
   QFont::insertSubstitutions(QStringLiteral("微软雅黑"), faces);
   QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), faces);
 }
-
-QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
 QColor qt_color(Rgb color) { return QColor(color.red, color.green, color.blue); }
 
@@ -127,7 +123,6 @@ MainWindow::MainWindow(Endpoints endpoints, QWidget* parent)
   install_accessibility();
   setup_window();
   create_controls();
-  connect_handlers();
   describe_controls(*this);
 }
 
@@ -135,9 +130,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setup_window() {
   const WindowDefinition& def = main_window_definition();
-  QString site = QString::fromStdString(m_program.endpoints.web_host);
-  if (site.startsWith(QStringLiteral("http://"))) site.remove(0, 7);
-  setWindowTitle(qt_text(def.caption_prefix) + site);
+  setWindowTitle(qt_text(window_caption(m_program.endpoints)));
   setFixedSize(def.width, def.height);
   // The primary screen need not start at (0, 0): centre within its own rectangle.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -148,7 +141,8 @@ void MainWindow::setup_window() {
 }
 
 const QImage& MainWindow::background() {
-  if (m_background.isNull()) m_background = asset_image("background.jpg");
+  if (m_background.isNull())
+    m_background = asset_image(std::string(main_window_definition().background_picture).c_str());
   return m_background;
 }
 
@@ -183,6 +177,7 @@ void MainWindow::create_controls() {
     if (!def.visible) control->hide();
     control->setEnabled(def.enabled);
     control->setFocusPolicy(def.tab_stop ? Qt::StrongFocus : Qt::NoFocus);
+    connect_events(def, control);
     created.push_back(control);
   }
   group_order_buttons();
@@ -194,7 +189,7 @@ QWidget* MainWindow::create_control(const ControlDefinition& def) {
   switch (def.id) {
     case Control::WebView:
       // The hidden web view only requests a page in the background.
-      m_web_view = new StatsPageLoader(this);
+      m_web_view = new StatsVisits(this);
       m_web_view->setObjectName(qt_text(def.name));
       return nullptr;
     case Control::CheckPicture:
@@ -240,9 +235,8 @@ QString MainWindow::web_address(std::string_view path) const {
 }
 
 PictureBox* MainWindow::create_picture_box(const ControlDefinition& def) {
-  // The checking animation sits at the box's corner; the message pictures are centred.
-  const auto mode =
-      def.id == Control::CheckPicture ? PictureBox::Mode::Natural : PictureBox::Mode::Centred;
+  const auto mode = def.placement == PicturePlacement::Centred ? PictureBox::Mode::Centred
+                                                               : PictureBox::Mode::Natural;
   return new PictureBox(mode, this);
 }
 
@@ -282,21 +276,14 @@ CaptionLabel* MainWindow::create_label(const ControlDefinition& def) {
 }
 
 PictureButton* MainWindow::create_picture_button(const ControlDefinition& def) {
-  switch (def.id) {
-    case Control::SearchButton:
-      return new PictureButton({asset_image("search.jpg"), asset_image("search_hover.jpg"), {}, {}},
-                               this);
-    case Control::CloseButton: {
-      const QImage hover = asset_image("close_hover.jpg");
-      return new PictureButton({asset_image("close.jpg"), hover, hover, {}}, this);
-    }
-    case Control::MinimizeButton: {
-      const QImage hover = asset_image("minimize_hover.jpg");
-      return new PictureButton({asset_image("minimize.jpg"), hover, hover, {}}, this);
-    }
-    default:
-      return new PictureButton({asset_image("banner.jpg"), {}, {}, {}}, this);
-  }
+  const ButtonPictures& files = def.pictures;
+  const auto image = [](std::string_view file) {
+    return file.empty() ? QImage() : asset_image(std::string(file).c_str());
+  };
+  const QImage hover = image(files.hover);
+  // A state that shows the hover picture shares its decoded image.
+  const QImage pressed = files.pressed == files.hover ? hover : image(files.pressed);
+  return new PictureButton({image(files.normal), hover, pressed, {}}, this);
 }
 
 KeywordEdit* MainWindow::create_keyword_box(const ControlDefinition& def) {
@@ -316,27 +303,29 @@ KeywordEdit* MainWindow::create_keyword_box(const ControlDefinition& def) {
   return box;
 }
 
-void MainWindow::connect_handlers() {
-  connect(m_keyword_box, &KeywordEdit::enter_pressed, this,
-          [this] { search_from_keyword_box(m_program); });
-  connect(m_keyword_box, &KeywordEdit::left_pressed, this,
-          [this] { clear_keyword_placeholder(m_program); });
-  connect(m_search_button, &PictureButton::clicked, this,
-          [this] { search_from_keyword_box(m_program); });
-  connect(m_check_button, &QPushButton::clicked, this, [this] { check_all_shares(m_program); });
-  connect(m_results_list, &ResultsList::double_clicked, this,
-          [this] { open_selected_share(m_program); });
-  attach_list_commands(*m_results_list, m_program, *m_desktop);
-  connect(m_minimize_button, &PictureButton::clicked, this, [this] {
-    if (isVisible()) showMinimized();
-  });
-  // Posted, not done inside the click handler.
-  connect(m_close_button, &PictureButton::clicked, this,
-          [this] { QTimer::singleShot(0, this, &QWidget::close); });
-  connect(m_minimize_button, &PictureButton::mouse_moved, this,
-          [this] { show_button_tip(m_minimize_button, QStringLiteral("最小化")); });
-  connect(m_close_button, &PictureButton::mouse_moved, this,
-          [this] { show_button_tip(m_close_button, QStringLiteral("关闭")); });
+// Each event the window definition wires to a handler reaches it through run_action.
+void MainWindow::connect_events(const ControlDefinition& def, QWidget* control) {
+  const ControlEvents& on = def.on;
+  const auto run = [this](Action action) {
+    return [this, action] { run_action(m_program, action); };
+  };
+  if (auto* button = qobject_cast<PictureButton*>(control)) {
+    if (on.click != Action::None) connect(button, &PictureButton::clicked, this, run(on.click));
+    if (!def.tooltip.empty()) {
+      connect(button, &PictureButton::mouse_moved, this,
+              [this, button, tip = qt_text(def.tooltip)] { show_button_tip(button, tip); });
+    }
+  } else if (auto* push = qobject_cast<QPushButton*>(control)) {
+    if (on.click != Action::None) connect(push, &QPushButton::clicked, this, run(on.click));
+  } else if (auto* box = qobject_cast<KeywordEdit*>(control)) {
+    if (on.enter != Action::None) connect(box, &KeywordEdit::enter_pressed, this, run(on.enter));
+    if (on.left_press != Action::None)
+      connect(box, &KeywordEdit::left_pressed, this, run(on.left_press));
+  } else if (auto* list = qobject_cast<ResultsList*>(control)) {
+    if (on.double_click != Action::None)
+      connect(list, &ResultsList::double_clicked, this, run(on.double_click));
+    attach_list_commands(*list, m_program, *m_desktop);
+  }
 }
 
 void MainWindow::start() {

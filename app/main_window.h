@@ -22,7 +22,7 @@ class KeywordEdit;
 class PictureBox;
 class PictureButton;
 class ResultsList;
-class StatsPageLoader;
+class StatsVisits;
 class WidgetWindow;
 class WrapButton;
 struct ControlDefinition;
@@ -50,7 +50,7 @@ class MainWindow : public QWidget {
   Program& program() { return m_program; }
 
   // Controls, by their names in the window definition.
-  StatsPageLoader* web_view() const { return m_web_view; }           // 超文本浏览框1
+  StatsVisits* web_view() const { return m_web_view; }               // 超文本浏览框1
   PictureBox* check_picture() const { return m_check_picture; }      // 图片框_检查分享
   PictureBox* message_picture() const { return m_message_picture; }  // 图片框
   HyperLink* upgrade_link() const { return m_upgrade_link; }         // 超级链接框_马上升级
@@ -69,7 +69,7 @@ class MainWindow : public QWidget {
   PictureButton* minimize_button() const { return m_minimize_button; }  // 图形按钮_最小化
   PictureButton* banner() const { return m_banner; }                    // 图形按钮1
 
-  // The single tooltip of the minimise and close buttons; null until first needed.
+  // The single tooltip of the picture buttons the definition gives one; null until first needed.
   ButtonTip* button_tip() const { return m_tip; }
   // How many left presses have started a window move so far.
   int moves_started() const { return m_moves_started; }
@@ -92,7 +92,7 @@ class MainWindow : public QWidget {
   void create_controls();
   QWidget* create_control(const ControlDefinition& def);
   void group_order_buttons();
-  void connect_handlers();
+  void connect_events(const ControlDefinition& def, QWidget* control);
   PictureBox* create_picture_box(const ControlDefinition& def);
   HyperLink* create_link(const ControlDefinition& def);
   QRadioButton* create_order_button(const ControlDefinition& def);
@@ -121,7 +121,7 @@ class MainWindow : public QWidget {
   QPoint m_move_offset;
   QPointer<QWidget> m_press_target;  // where the last left press began
 
-  StatsPageLoader* m_web_view = nullptr;
+  StatsVisits* m_web_view = nullptr;
   PictureBox* m_check_picture = nullptr;
   PictureBox* m_message_picture = nullptr;
   HyperLink* m_upgrade_link = nullptr;

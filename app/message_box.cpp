@@ -4,7 +4,8 @@
 
 #include <QMessageBox>
 
-#include "common/codepage.h"
+#include "app/text.h"
+#include "behaviour/window_definition.h"
 
 namespace orvane {
 
@@ -17,9 +18,7 @@ std::function<void(const QString&)>& observer() {
 
 }  // namespace
 
-void show_message(const std::string& gbk_text) {
-  show_message(QString::fromStdString(gbk_to_utf8(gbk_text)));
-}
+void show_message(const std::string& gbk_text) { show_message(qt_text(gbk_text)); }
 
 void show_message(const QString& text) {
   if (observer()) {
@@ -29,7 +28,7 @@ void show_message(const QString& text) {
     return;
   }
   QMessageBox box;
-  box.setWindowTitle(QStringLiteral("Vellix提示："));
+  box.setWindowTitle(qt_text(main_window_definition().message_title));
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setIcon(QMessageBox::NoIcon);

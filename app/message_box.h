@@ -8,7 +8,7 @@
 namespace orvane {
 
 // Every message to the user: no owner, modal for the whole program, OK only, no icon,
-// title "Vellix提示：". Returns when the box is closed.
+// titled as the window definition says. Returns when the box is closed.
 void show_message(const std::string& gbk_text);
 void show_message(const QString& text);
 

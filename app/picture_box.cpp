@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "app/assets.h"
+#include "behaviour/window_definition.h"
 
 namespace orvane {
 
@@ -16,6 +17,7 @@ struct PictureBox::Impl {
   QMovie* movie = nullptr;  // child of the box
   qreal ratio = 1.0;        // pixels of the picture per logical pixel
   QString asset;
+  Animation animation;  // whether the box is shown, by the rule of every front end
 };
 
 namespace {
@@ -50,7 +52,8 @@ void PictureBox::set_picture(const QByteArray& bytes) { show_bytes(bytes, 1.0, Q
 
 void PictureBox::set_picture_asset(const char* name) {
   const QString plain = QString::fromUtf8(name);
-  const bool sharp_screen = devicePixelRatioF() >= kSharpRatio;
+  const std::string sharp_name = picture_file_at_scale(name, devicePixelRatioF());
+  const bool sharp_screen = sharp_name != name;
   // The same animation again (the loading picture of every search) starts over from its
   // first frame; it is not read again, and its frames stay decoded.
   if (m_impl->movie != nullptr && plain == m_impl->asset &&
@@ -61,7 +64,7 @@ void PictureBox::set_picture_asset(const char* name) {
     return;
   }
   if (sharp_screen) {
-    const QByteArray sharp = asset_bytes(asset_name_at_2x(plain).toUtf8().constData());
+    const QByteArray sharp = asset_bytes(sharp_name.c_str());
     if (!sharp.isEmpty()) {
       show_bytes(sharp, 2.0, plain);
       return;
@@ -140,15 +143,19 @@ int PictureBox::frame_delay() const {
   return m_impl->movie != nullptr ? m_impl->movie->nextFrameDelay() : 0;
 }
 
-// A hidden animation would keep its frame timer waking the thread for nothing.
+// The animation rule of every front end: paused while hidden, from the first frame once shown.
 void PictureBox::hideEvent(QHideEvent*) {
+  m_impl->animation.set_shown(false);
   if (m_impl->movie != nullptr && m_impl->movie->state() == QMovie::Running)
     m_impl->movie->setPaused(true);
 }
 
 void PictureBox::showEvent(QShowEvent*) {
-  if (m_impl->movie != nullptr && m_impl->movie->state() == QMovie::Paused)
+  m_impl->animation.set_shown(true);
+  if (m_impl->movie != nullptr && m_impl->movie->state() == QMovie::Paused) {
+    m_impl->movie->jumpToFrame(static_cast<int>(m_impl->animation.frame()));
     m_impl->movie->setPaused(false);
+  }
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {

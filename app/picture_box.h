@@ -20,8 +20,8 @@ class PictureBox : public QWidget {
 
   // Takes the picture's bytes (JPEG or GIF) and redraws at once.
   void set_picture(const QByteArray& bytes);
-  // Takes an asset by name ("loading.gif"); on a screen of ratio kSharpRatio or more its
-  // "@2x" file, drawn at the same logical size. picture_bytes() holds the file used.
+  // Takes an asset by name ("loading.gif"); on a screen where picture_file_at_scale picks
+  // it, its "@2x" file, drawn at the same logical size. picture_bytes() holds the file used.
   void set_picture_asset(const char* name);
   void clear_picture();
   const QByteArray& picture_bytes() const { return m_bytes; }
@@ -36,7 +36,7 @@ class PictureBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;  // pauses an animation
-  void showEvent(QShowEvent* event) override;  // and resumes it
+  void showEvent(QShowEvent* event) override;  // and plays it from its first frame
 
  private:
   struct Impl;

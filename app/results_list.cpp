@@ -1,4 +1,5 @@
 #include "app/results_list.h"
+#include "app/text.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -46,8 +47,6 @@ QString shown_text(QString text) {
   }
   return text;
 }
-
-QString qt_text(std::string_view gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
 }  // namespace
 
@@ -123,7 +122,7 @@ void ResultsList::set_cell(int row, int column, const std::string& gbk) {
   // The text ends at its first zero byte.
   const std::string text(gbk.c_str());
   item->setData(column, kGbkRole, QByteArray(text.data(), qsizetype(text.size())));
-  item->setText(column, shown_text(QString::fromStdString(gbk_to_utf8(text))));
+  item->setText(column, shown_text(qt_text(text)));
 }
 
 std::string ResultsList::cell(int row, int column) const {

@@ -5,6 +5,7 @@
 #include <QPoint>
 
 #include "app/results_list.h"
+#include "app/text.h"
 #include "common/codepage.h"
 #include "search/list_commands.h"
 
@@ -26,7 +27,7 @@ void show_results_menu(ResultsList& list, Program& program, Desktop& desktop,
   menu.setObjectName(QStringLiteral("results_menu"));
   menu.setAccessibleName(QStringLiteral("结果列表菜单"));
   for (const ListMenuItem& item : results_menu(program)) {
-    QAction* action = menu.addAction(QString::fromStdString(gbk_to_utf8(item.text)));
+    QAction* action = menu.addAction(qt_text(item.text));
     action->setEnabled(item.enabled);
     action->setData(static_cast<int>(item.command));
   }

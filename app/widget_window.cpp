@@ -1,8 +1,10 @@
 #include "app/widget_window.h"
+#include "app/text.h"
 
 #include <QColor>
 #include <QRadioButton>
 #include <QString>
+#include <QTimer>
 
 #include "app/caption_label.h"
 #include "app/hyperlink.h"
@@ -12,33 +14,13 @@
 #include "app/picture_box.h"
 #include "app/picture_button.h"
 #include "app/results_list.h"
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 #include "app/wrap_button.h"
 #include "behaviour/window_definition.h"
-#include "common/codepage.h"
+#include "common/browser.h"
 #include "common/responsive_wait.h"
 
 namespace orvane {
-
-namespace {
-
-QString qt_text(const std::string& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
-
-}  // namespace
-
-const char* picture_asset(Picture picture) {
-  switch (picture) {
-    case Picture::ConnectionProblem:
-      return "connection_problem.jpg";
-    case Picture::NothingFound:
-      return "nothing_found.jpg";
-    case Picture::Loading:
-      return "loading.gif";
-    case Picture::Checking:
-      return "checking.gif";
-  }
-  return "";
-}
 
 bool WidgetWindow::results_visible() const { return !m_window.results_list()->isHidden(); }
 
@@ -66,9 +48,7 @@ void WidgetWindow::set_status_column_width(int width) {
   m_window.results_list()->setColumnWidth(kResultsStatusColumn, width);
 }
 
-std::string WidgetWindow::keyword_text() const {
-  return utf8_to_gbk(m_window.keyword_box()->text().toStdString());
-}
+std::string WidgetWindow::keyword_text() const { return gbk_text(m_window.keyword_box()->text()); }
 
 void WidgetWindow::set_keyword_text(const std::string& text) {
   // Emptied as a user's edit is, so that undo still brings the text back.
@@ -102,7 +82,7 @@ void WidgetWindow::set_message_picture_visible(bool visible) {
 }
 
 void WidgetWindow::set_message_picture(Picture picture) {
-  m_window.message_picture()->set_picture_asset(picture_asset(picture));
+  m_window.message_picture()->set_picture_asset(std::string(picture_file(picture)).c_str());
 }
 
 void WidgetWindow::set_message_picture_size(int width, int height) {
@@ -120,7 +100,7 @@ void WidgetWindow::set_check_picture_visible(bool visible) {
 }
 
 void WidgetWindow::set_check_picture(Picture picture) {
-  m_window.check_picture()->set_picture_asset(picture_asset(picture));
+  m_window.check_picture()->set_picture_asset(std::string(picture_file(picture)).c_str());
 }
 
 void WidgetWindow::set_upgrade_link_visible(bool visible) {
@@ -139,8 +119,8 @@ void WidgetWindow::set_announcement_color(Rgb color) {
   m_window.announcement()->set_text_color(QColor(color.red, color.green, color.blue));
 }
 
-void WidgetWindow::load_web_view_address(const std::string& address) {
-  m_window.web_view()->load(qt_text(address));
+void WidgetWindow::start_stats_visit(const std::string& address) {
+  m_window.web_view()->start(qt_text(address));
 }
 
 void WidgetWindow::show_message(const std::string& text) { orvane::show_message(text); }
@@ -152,5 +132,18 @@ bool WidgetWindow::wait_responsive(int milliseconds) {
 void WidgetWindow::pump_events_for(int milliseconds) { orvane::pump_events_for(milliseconds); }
 
 bool WidgetWindow::closed() const { return m_window.is_closed(); }
+
+bool WidgetWindow::open_in_browser(const std::string& address) {
+  return orvane::open_in_browser(address);
+}
+
+void WidgetWindow::minimize() {
+  if (m_window.isVisible()) m_window.showMinimized();
+}
+
+void WidgetWindow::close() {
+  // Posted, not done inside the click's handler.
+  QTimer::singleShot(0, &m_window, &QWidget::close);
+}
 
 }  // namespace orvane

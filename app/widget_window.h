@@ -42,18 +42,19 @@ class WidgetWindow final : public Window {
   void set_upgrade_link_address(const std::string& address) override;
   void set_announcement_caption(const std::string& caption) override;
   void set_announcement_color(Rgb color) override;
-  void load_web_view_address(const std::string& address) override;
+  void start_stats_visit(const std::string& address) override;
 
   void show_message(const std::string& text) override;
   bool wait_responsive(int milliseconds) override;
   void pump_events_for(int milliseconds) override;
   bool closed() const override;
 
+  bool open_in_browser(const std::string& address) override;
+  void minimize() override;
+  void close() override;
+
  private:
   MainWindow& m_window;
 };
-
-// The asset file that shows `picture`.
-const char* picture_asset(Picture picture);
 
 }  // namespace orvane

@@ -30,6 +30,20 @@ struct Program {
   ShareCheckRun* check_run = nullptr;
 };
 
+// What a control's event starts (the window definition says which event runs which).
+enum class Action {
+  None,
+  Search,                   // search with the keyword box's text
+  CheckShares,              // check every listed share's status
+  OpenSelectedShare,        // open the selected row's share page in the browser
+  ClearKeywordPlaceholder,  // empty the keyword box while it shows the placeholder
+  Minimize,
+  Close,
+};
+
+// Runs the handler of `action`: the one place a front end's events reach the behaviour.
+void run_action(Program& program, Action action);
+
 // The window's created handler: hides the results list, then shows the update notice.
 // The front end shows the window afterwards unless it closed meanwhile.
 void on_window_created(Program& program);

@@ -2,9 +2,11 @@
 
 #include <string>
 
-// What the program's behaviour reads and changes in its window while it runs: the whole list
-// a front end must offer. Everything else (creating the controls from the window definition,
-// drawing, the chrome, accessibility, scaling) is the front end's own business.
+// What the program's behaviour reads and changes in its window while it runs, and the desktop
+// services it asks of the front end (the browser, minimising and closing): the whole list a
+// front end must offer beside the clipboard and save dialog of desktop.h. Everything else
+// (creating the controls from the window definition, drawing, accessibility, scaling) is the
+// front end's own business.
 //
 // Texts are GBK byte strings, as the core holds them. Rows and columns count from 0.
 // Every call comes from the window's thread; a write shows at once.
@@ -77,10 +79,11 @@ class Window {
   virtual void set_announcement_color(Rgb color) = 0;
 
   // 超文本浏览框1, the hidden web view: starts loading the address; nothing reads the page.
-  virtual void load_web_view_address(const std::string& address) = 0;
+  virtual void start_stats_visit(const std::string& address) = 0;
 
-  // A message box with no owner, modal for the whole program, OK only, no icon, titled
-  // "Vellix提示：". Returns once it is closed; window events are handled meanwhile.
+  // A message box with no owner, modal for the whole program, OK only, no icon, titled with
+  // the window definition's message title. Returns once it is closed; window events are
+  // handled meanwhile.
   virtual void show_message(const std::string& text) = 0;
 
   // Waits `milliseconds` while window events are handled, so other handlers may run nested
@@ -90,6 +93,14 @@ class Window {
   virtual void pump_events_for(int milliseconds) = 0;
   // True once the window has closed: a handler checks it after every wait and stops.
   virtual bool closed() const = 0;
+
+  // Hands `address` (http or https, ASCII) to the user's default browser. True when the
+  // system took it.
+  virtual bool open_in_browser(const std::string& address) = 0;
+  // Minimises the window while it is shown.
+  virtual void minimize() = 0;
+  // Closes the window once the current event is done: never inside the handler that asked.
+  virtual void close() = 0;
 };
 
 }  // namespace orvane

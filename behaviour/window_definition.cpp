@@ -20,6 +20,8 @@ constexpr WindowDefinition kWindow{
     .height = 550,
     .caption_prefix = "Orvane V1.0 Vellix ",
     .background = {128, 128, 128},
+    .background_picture = "background.jpg",
+    .message_title = "Vellix\xCC\xE1\xCA\xBE\xA3\xBA",  // Vellix提示：
 };
 
 // Topmost first; the order is the stacking and never changes.
@@ -45,7 +47,8 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .visible = false, .enabled = false, .tab_stop = false,
      .accessible_name = "\xCB\xD1\xCB\xF7\xCC\xE1\xCA\xBE",  // 搜索提示
      .accessible_description =  // 搜索的进度或结果提示
-         "\xCB\xD1\xCB\xF7\xB5\xC4\xBD\xF8\xB6\xC8\xBB\xF2\xBD\xE1\xB9\xFB\xCC\xE1\xCA\xBE"},
+         "\xCB\xD1\xCB\xF7\xB5\xC4\xBD\xF8\xB6\xC8\xBB\xF2\xBD\xE1\xB9\xFB\xCC\xE1\xCA\xBE",
+     .placement = PicturePlacement::Centred},
     {.id = Control::UpgradeLink,
      .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2_\xC2\xED\xC9\xCF\xC9\xFD\xBC\xB6",  // 超级链接框_马上升级
      .kind = ControlKind::HyperLink,
@@ -60,7 +63,8 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .left = 621, .top = 127, .width = 221, .height = 30,
      .visible = true, .enabled = true, .tab_stop = true,
      .caption = "\xC2\xED\xC9\xCF\xD2\xBB\xBC\xFC\xBC\xEC\xB2\xE9\xCB\xF9\xD3\xD0\xB7\xD6\xCF\xED"
-                "\xCA\xC7\xB7\xF1\xCA\xA7\xD0\xA7\xA3\xBF"},  // 马上一键检查所有分享是否失效？
+                "\xCA\xC7\xB7\xF1\xCA\xA7\xD0\xA7\xA3\xBF",  // 马上一键检查所有分享是否失效？
+     .on = {.click = Action::CheckShares}},
     {.id = Control::OrderByViews,
      .name = "\xB5\xA5\xD1\xA1\xBF\xF2_\xE4\xAF\xC0\xC0\xC8\xCB\xC6\xF8",  // 单选框_浏览人气
      .kind = ControlKind::RadioButton,
@@ -101,7 +105,8 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .accessible_name = "\xCB\xD1\xCB\xF7\xBD\xE1\xB9\xFB",  // 搜索结果
      .accessible_description =  // 双击一行，在浏览器中打开分享页面
          "\xCB\xAB\xBB\xF7\xD2\xBB\xD0\xD0\xA3\xAC\xD4\xDA\xE4\xAF\xC0\xC0\xC6\xF7\xD6\xD0\xB4\xF2"
-         "\xBF\xAA\xB7\xD6\xCF\xED\xD2\xB3\xC3\xE6"},
+         "\xBF\xAA\xB7\xD6\xCF\xED\xD2\xB3\xC3\xE6",
+     .on = {.double_click = Action::OpenSelectedShare}},
     {.id = Control::Announcement,
      .name = "\xB1\xEA\xC7\xA9_\xB9\xAB\xB8\xE6",  // 标签_公告
      .kind = ControlKind::Label,
@@ -116,7 +121,9 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .visible = true, .enabled = true, .tab_stop = false,
      .accessible_name = "\xCB\xD1\xCB\xF7",  // 搜索
      .accessible_description =  // 按关键字搜索分享
-         "\xB0\xB4\xB9\xD8\xBC\xFC\xD7\xD6\xCB\xD1\xCB\xF7\xB7\xD6\xCF\xED"},
+         "\xB0\xB4\xB9\xD8\xBC\xFC\xD7\xD6\xCB\xD1\xCB\xF7\xB7\xD6\xCF\xED",
+     .pictures = {.normal = "search.jpg", .hover = "search_hover.jpg"},
+     .on = {.click = Action::Search}},
     {.id = Control::KeywordBox,
      .name = "\xB9\xD8\xBC\xFC\xD7\xD6\xCB\xD1\xCB\xF7\xBF\xF2",  // 关键字搜索框
      .kind = ControlKind::EditBox,
@@ -129,7 +136,8 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .accessible_name = "\xCB\xD1\xCB\xF7\xB9\xD8\xBC\xFC\xD7\xD6",  // 搜索关键字
      .accessible_description =  // 输入 2 到 50 字节的关键字，按回车搜索
          "\xCA\xE4\xC8\xEB 2 \xB5\xBD 50 \xD7\xD6\xBD\xDA\xB5\xC4\xB9\xD8\xBC\xFC\xD7\xD6\xA3\xAC"
-         "\xB0\xB4\xBB\xD8\xB3\xB5\xCB\xD1\xCB\xF7"},
+         "\xB0\xB4\xBB\xD8\xB3\xB5\xCB\xD1\xCB\xF7",
+     .on = {.enter = Action::Search, .left_press = Action::ClearKeywordPlaceholder}},
     {.id = Control::FeedbackLink,
      .name = "\xB3\xAC\xBC\xB6\xC1\xB4\xBD\xD3\xBF\xF2" "2",  // 超级链接框2
      .kind = ControlKind::HyperLink,
@@ -149,13 +157,21 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .kind = ControlKind::PictureButton,
      .left = 813, .top = -1, .width = 35, .height = 24,
      .visible = true, .enabled = true, .tab_stop = false,
-     .accessible_name = "\xB9\xD8\xB1\xD5"},  // 关闭
+     .accessible_name = "\xB9\xD8\xB1\xD5",  // 关闭
+     .pictures = {.normal = "close.jpg", .hover = "close_hover.jpg", .pressed = "close_hover.jpg"},
+     .tooltip = "\xB9\xD8\xB1\xD5",  // 关闭
+     .on = {.click = Action::Close}},
     {.id = Control::MinimizeButton,
      .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5_\xD7\xEE\xD0\xA1\xBB\xAF",  // 图形按钮_最小化
      .kind = ControlKind::PictureButton,
      .left = 779, .top = 0, .width = 35, .height = 24,
      .visible = true, .enabled = true, .tab_stop = false,
-     .accessible_name = "\xD7\xEE\xD0\xA1\xBB\xAF"},  // 最小化
+     .accessible_name = "\xD7\xEE\xD0\xA1\xBB\xAF",  // 最小化
+     .pictures = {.normal = "minimize.jpg",
+                  .hover = "minimize_hover.jpg",
+                  .pressed = "minimize_hover.jpg"},
+     .tooltip = "\xD7\xEE\xD0\xA1\xBB\xAF",  // 最小化
+     .on = {.click = Action::Minimize}},
     {.id = Control::Banner,
      .name = "\xCD\xBC\xD0\xCE\xB0\xB4\xC5\xA5" "1",  // 图形按钮1
      .kind = ControlKind::PictureButton,
@@ -164,7 +180,8 @@ constexpr std::array<ControlDefinition, 18> kControls{{
      .accessible_name = "Vellix \xBA\xE1\xB7\xF9",  // Vellix 横幅
      .accessible_description =  // Vellix 标志、网盘资源神奇搜索引擎的标语和城市剪影
          "Vellix \xB1\xEA\xD6\xBE\xA1\xA2\xCD\xF8\xC5\xCC\xD7\xCA\xD4\xB4\xC9\xF1\xC6\xE6\xCB\xD1"
-         "\xCB\xF7\xD2\xFD\xC7\xE6\xB5\xC4\xB1\xEA\xD3\xEF\xBA\xCD\xB3\xC7\xCA\xD0\xBC\xF4\xD3\xB0"},
+         "\xCB\xF7\xD2\xFD\xC7\xE6\xB5\xC4\xB1\xEA\xD3\xEF\xBA\xCD\xB3\xC7\xCA\xD0\xBC\xF4\xD3\xB0",
+     .pictures = {.normal = "banner.jpg"}},
 }};
 // clang-format on
 
@@ -190,6 +207,12 @@ static_assert(ids_in_table_order());
 }  // namespace
 
 const WindowDefinition& main_window_definition() { return kWindow; }
+
+std::string window_caption(const Endpoints& endpoints) {
+  std::string_view site = endpoints.web_host;
+  if (site.starts_with("http://")) site.remove_prefix(7);
+  return std::string(kWindow.caption_prefix) + std::string(site);
+}
 
 std::span<const ControlDefinition> window_controls() { return kControls; }
 
@@ -221,6 +244,41 @@ std::string_view picture_description(Picture picture) {
       return "\xD5\xFD\xD4\xDA\xBC\xEC\xB2\xE9\xB7\xD6\xCF\xED\xD7\xB4\xCC\xAC";
   }
   return {};
+}
+
+std::string_view picture_file(Picture picture) {
+  switch (picture) {
+    case Picture::ConnectionProblem:
+      return "connection_problem.jpg";
+    case Picture::NothingFound:
+      return "nothing_found.jpg";
+    case Picture::Loading:
+      return "loading.gif";
+    case Picture::Checking:
+      return "checking.gif";
+  }
+  return {};
+}
+
+std::string picture_file_at_scale(std::string_view file, double scale) {
+  if (scale < kSharpScale) return std::string(file);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) return std::string(file) + "@2x";
+  return std::string(file.substr(0, dot)) + "@2x" + std::string(file.substr(dot));
+}
+
+void Animation::reset(std::size_t frames) {
+  m_frames = frames;
+  m_frame = 0;
+}
+
+void Animation::set_shown(bool shown) {
+  if (shown && !m_shown) m_frame = 0;
+  m_shown = shown;
+}
+
+void Animation::advance() {
+  if (playing()) m_frame = (m_frame + 1) % m_frames;
 }
 
 }  // namespace orvane

@@ -1,5 +1,5 @@
 // The figures the wait and stats page tests prove only by order: how long the hidden web
-// view's load() call holds the window's thread, what a 500 ms wait costs in processor
+// view's start() call holds the window's thread, what a 500 ms wait costs in processor
 // time, and how soon a quit ends a running (nested) wait.
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 #include "bench/probe_common.h"
 #include "common/responsive_wait.h"
 #include "tests/support/scripted_server.h"
@@ -31,7 +31,7 @@ double median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The load() call alone, with the reply 300 ms away: the first call of the process (which
+// The start() call alone, with the reply 300 ms away: the first call of the process (which
 // sets up libcurl's multi handle) and the later ones.
 void BM_StatsPageLoadCall(benchmark::State& state) {
   orvane::test::ScriptedServer server;
@@ -40,9 +40,9 @@ void BM_StatsPageLoadCall(benchmark::State& state) {
   const QString address = QString::fromStdString(server.base_url() + "/tj.html?ver=1.0");
   std::vector<double> calls_ms;
   for (auto _ : state) {
-    orvane::StatsPageLoader view;
+    orvane::StatsVisits view;
     const long long start = monotonic_ns();
-    view.load(address);
+    view.start(address);
     const double ms = (monotonic_ns() - start) / 1e6;
     state.SetIterationTime(ms / 1e3);
     calls_ms.push_back(ms);

@@ -1,7 +1,7 @@
 #include "common/fetch.h"
 
 #include "common/address.h"
-#include "common/http_client.h"
+#include "common/curl_request.h"
 #include "common/proxy.h"
 #include "common/reply.h"
 

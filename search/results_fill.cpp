@@ -8,7 +8,6 @@
 #include "behaviour/program.h"
 #include "behaviour/window_definition.h"
 #include "common/address.h"
-#include "common/browser.h"
 #include "common/program_text.h"
 #include "search/search_reply.h"
 
@@ -90,10 +89,10 @@ std::string share_page_address(const Endpoints& endpoints, std::string_view shar
 }
 
 void open_selected_share(Program& program) {
-  const Window& window = program.window;
+  Window& window = program.window;
   const std::string share_id = window.cell(window.selected_row(), kResultsShareIdColumn);
   const std::string address = share_page_address(program.endpoints, share_id);
-  if (!address.empty()) open_in_browser(address);
+  if (!address.empty()) window.open_in_browser(address);
 }
 
 }  // namespace orvane

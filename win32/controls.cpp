@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include <shellapi.h>
-#include <shlwapi.h>
-
-#include "common/browser.h"
+#include "behaviour/window_definition.h"
+#include "win32/browser.h"
 #include "win32/scale.h"
 #include "win32/text.h"
 
@@ -113,43 +111,6 @@ struct LinkState : LinkSetup {
   bool opened = false;  // the last press opened the address
 };
 
-// The open command registered for HTML documents, with the address for the document.
-bool open_with_htm_handler(const std::wstring& address) {
-  wchar_t command[4096];
-  DWORD size = ARRAYSIZE(command);
-  if (FAILED(
-          AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, L".htm", L"open", command, &size)))
-    return false;
-  wchar_t expanded[4096];
-  const DWORD length = ExpandEnvironmentStringsW(command, expanded, ARRAYSIZE(expanded));
-  std::wstring line = length > 0 && length <= ARRAYSIZE(expanded) ? expanded : command;
-  bool placed = false;
-  for (const wchar_t* token : {L"%1", L"%L", L"%l"}) {
-    for (std::size_t at = line.find(token); at != std::wstring::npos;
-         at = line.find(token, at + address.size())) {
-      line.replace(at, 2, address);
-      placed = true;
-    }
-  }
-  if (!placed) line += L" \"" + address + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
-
-bool open_link(const std::string& address) {
-  if (address.empty()) return false;
-  return open_in_browser(address) || open_with_htm_handler(to_wide(address));
-}
-
 LRESULT CALLBACK link_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   LinkState* state = attach_state<LinkState, LinkSetup>(window, message, lparam);
   if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -179,7 +140,7 @@ LRESULT CALLBACK link_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_LBUTTONDOWN: {
       // Opened on the press; a copy, since the open may let other handlers run.
       const std::string address = state->address;
-      const bool opened = open_link(address);
+      const bool opened = open_in_browser_with_fallback(address);
       if (LinkState* still = state_of<LinkState>(window)) {
         still->opened = opened;
         InvalidateRect(window, nullptr, TRUE);
@@ -230,6 +191,27 @@ bool pointer_inside(HWND window, LPARAM lparam) {
   return PtInRect(&area, at) != FALSE;
 }
 
+// The picture of the button's look, a state without one showing the normal picture.
+void paint_button(HWND window, HDC dc, const PictureButtonState& state) {
+  RECT area;
+  GetClientRect(window, &area);
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const DecodedPicture* picture = state.normal.get();
+  if (state.look == Look::Hover && state.hover) picture = state.hover.get();
+  if (state.look == Look::Pressed && state.pressed) picture = state.pressed.get();
+  if (picture != nullptr && !picture->frames.empty()) {
+    const int dpi = window_dpi(window);
+    draw_bitmap(dc, picture->frames.front().bitmap, picture->width, picture->height, 0, 0,
+                picture->device_width(dpi), picture->device_height(dpi));
+  }
+}
+
+// Tells the parent of a click as a standard button does.
+void raise_click(HWND button) {
+  SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+}
+
 LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   PictureButtonState* state =
       attach_state<PictureButtonState, PictureButtonSetup>(window, message, lparam);
@@ -265,18 +247,12 @@ LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, L
         return 0;
       }
       set_look(window, *state, Look::Normal);
-      if (captured) {
-        // The click is raised on release; the handler may run a whole search.
-        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(window));
-      }
+      if (captured) raise_click(window);  // on release; the handler may run a whole search
       return 0;
     }
     case BM_CLICK:
       // What a standard button does with it, so screen readers and drivers can press it.
-      if (IsWindowEnabled(window))
-        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(window));
+      if (IsWindowEnabled(window)) raise_click(window);
       return 0;
     case WM_SETTEXT:
       return DefWindowProcW(window, message, wparam, lparam);  // the name only; nothing drawn
@@ -285,17 +261,7 @@ LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      RECT area;
-      GetClientRect(window, &area);
-      FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-      const Picture* picture = state->normal.get();
-      if (state->look == Look::Hover && state->hover) picture = state->hover.get();
-      if (state->look == Look::Pressed && state->pressed) picture = state->pressed.get();
-      if (picture != nullptr && !picture->frames.empty()) {
-        const int dpi = window_dpi(window);
-        draw_bitmap(dc, picture->frames.front().bitmap, picture->width, picture->height, 0, 0,
-                    picture->device_width(dpi), picture->device_height(dpi));
-      }
+      paint_button(window, dc, *state);
       EndPaint(window, &paint);
       return 0;
     }
@@ -309,8 +275,8 @@ LRESULT CALLBACK picture_button_proc(HWND window, UINT message, WPARAM wparam, L
 constexpr UINT_PTR kFrameTimer = 1;
 
 struct PictureBoxState : PictureBoxSetup {
-  std::shared_ptr<const Picture> picture;
-  std::size_t frame = 0;
+  std::shared_ptr<const DecodedPicture> picture;
+  Animation animation;   // the frame shown, paused while hidden as on every front end
   bool playing = false;  // the frame timer is set
 };
 
@@ -330,12 +296,14 @@ void stop_playing(HWND window, PictureBoxState& state) {
 
 // Plays the current frame on when the box is shown and holds an animation; stops it if not.
 void sync_playing(HWND window, PictureBoxState& state) {
-  if (!animated(state) || !shown(window)) {
+  state.animation.set_shown(shown(window));
+  if (!animated(state) || !state.animation.playing()) {
     stop_playing(window, state);
     return;
   }
   state.playing =
-      SetTimer(window, kFrameTimer, static_cast<UINT>(state.picture->frames[state.frame].delay_ms),
+      SetTimer(window, kFrameTimer,
+               static_cast<UINT>(state.picture->frames[state.animation.frame()].delay_ms),
                nullptr) != 0;
 }
 
@@ -343,8 +311,9 @@ void paint_box(HWND window, HDC dc, const PictureBoxState& state) {
   RECT area;
   GetClientRect(window, &area);
   fill_face(dc, area);
-  const Picture* picture = state.picture.get();
-  if (picture == nullptr || state.frame >= picture->frames.size()) return;
+  const DecodedPicture* picture = state.picture.get();
+  const std::size_t frame = state.animation.frame();
+  if (picture == nullptr || frame >= picture->frames.size()) return;
   const int dpi = window_dpi(window);
   int width = picture->device_width(dpi);
   int height = picture->device_height(dpi);
@@ -365,8 +334,8 @@ void paint_box(HWND window, HDC dc, const PictureBoxState& state) {
     left = (box_width - width) / 2;
     top = (box_height - height) / 2;
   }
-  draw_bitmap(dc, picture->frames[state.frame].bitmap, picture->width, picture->height, left, top,
-              width, height);
+  draw_bitmap(dc, picture->frames[frame].bitmap, picture->width, picture->height, left, top, width,
+              height);
 }
 
 LRESULT CALLBACK picture_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -382,13 +351,12 @@ LRESULT CALLBACK picture_box_proc(HWND window, UINT message, WPARAM wparam, LPAR
         stop_playing(window, *state);
         return 0;
       }
-      if (animated(*state)) state->frame = (state->frame + 1) % state->picture->frames.size();
+      state->animation.advance();
       sync_playing(window, *state);
       InvalidateRect(window, nullptr, FALSE);
       return 0;
     case WM_SHOWWINDOW:
-      // Shown again, an animation starts over from its first frame.
-      if (wparam != FALSE && !state->playing) state->frame = 0;
+      state->animation.set_shown(wparam != FALSE);
       if (wparam == FALSE) stop_playing(window, *state);
       return DefWindowProcW(window, message, wparam, lparam);
     case WM_WINDOWPOSCHANGED:
@@ -411,7 +379,7 @@ LRESULT CALLBACK picture_box_proc(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     }
     case kPictureBoxFrame:
-      return state->playing ? static_cast<LRESULT>(state->frame) : -1;
+      return state->playing ? static_cast<LRESULT>(state->animation.frame()) : -1;
     case WM_DESTROY:
       stop_playing(window, *state);
       return 0;
@@ -464,12 +432,12 @@ void set_button_pictures(HWND button, const PictureButtonSetup& pictures) {
   }
 }
 
-void set_box_picture(HWND box, std::shared_ptr<const Picture> picture) {
+void set_box_picture(HWND box, std::shared_ptr<const DecodedPicture> picture) {
   auto* state = state_of<PictureBoxState>(box);
   if (state == nullptr) return;
   stop_playing(box, *state);
   state->picture = std::move(picture);
-  state->frame = 0;
+  state->animation.reset(state->picture ? state->picture->frames.size() : 0);
   sync_playing(box, *state);
   InvalidateRect(box, nullptr, FALSE);
   UpdateWindow(box);

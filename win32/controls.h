@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "win32/pictures.h"
+#include "win32/assets.h"
 
 // The program's own small controls: labels, hyperlinks, picture buttons and picture boxes.
 // Each is a child window whose text is its caption. A picture button tells its parent of a
@@ -46,15 +46,15 @@ void set_link_address(HWND link, const std::string& address);
 
 // Pictures by state; a state without one shows the normal picture.
 struct PictureButtonSetup {
-  std::shared_ptr<const Picture> normal;
-  std::shared_ptr<const Picture> hover;
-  std::shared_ptr<const Picture> pressed;
+  std::shared_ptr<const DecodedPicture> normal;
+  std::shared_ptr<const DecodedPicture> hover;
+  std::shared_ptr<const DecodedPicture> pressed;
 };
 void set_button_pictures(HWND button, const PictureButtonSetup& pictures);
 
 struct PictureBoxSetup {
   bool centred = false;  // else at its natural size at the top-left corner
 };
-void set_box_picture(HWND box, std::shared_ptr<const Picture> picture);
+void set_box_picture(HWND box, std::shared_ptr<const DecodedPicture> picture);
 
 }  // namespace orvane::win32

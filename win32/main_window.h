@@ -14,7 +14,7 @@
 #include "win32/accessibility.h"
 #include "win32/controls.h"
 #include "win32/desktop.h"
-#include "win32/pictures.h"
+#include "win32/assets.h"
 #include "win32/scale.h"
 #include "win32/stats_visit.h"
 
@@ -22,9 +22,12 @@ namespace orvane::win32 {
 
 inline constexpr wchar_t kMainWindowClass[] = L"OrvaneMainWindow";
 
+inline COLORREF colorref(Rgb color) { return RGB(color.red, color.green, color.blue); }
+
 // The program's one window on Win32: a borderless popup holding a child window for every
-// control of the window definition but the hidden web view, and the Window interface the
-// behaviour works through.
+// control of the window definition but the hidden web view (main_window.cpp: their creation,
+// the window procedure), and the Window interface the behaviour works through
+// (widget_window.cpp). Each control's events run what the definition wires to them.
 class MainWindow final : public Window {
  public:
   explicit MainWindow(Endpoints endpoints);
@@ -64,11 +67,14 @@ class MainWindow final : public Window {
   void set_upgrade_link_address(const std::string& address) override;
   void set_announcement_caption(const std::string& caption) override;
   void set_announcement_color(Rgb color) override;
-  void load_web_view_address(const std::string& address) override;
+  void start_stats_visit(const std::string& address) override;
   void show_message(const std::string& text) override;
   bool wait_responsive(int milliseconds) override;
   void pump_events_for(int milliseconds) override;
   bool closed() const override { return m_closed; }
+  bool open_in_browser(const std::string& address) override;
+  void minimize() override;
+  void close() override;
 
  private:
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -77,9 +83,14 @@ class MainWindow final : public Window {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void create_window();
   void create_controls();
+  struct Setup;
+  void prepare_setup(const ControlDefinition& def, HFONT font, Setup& setup) const;
   HWND create_control(const ControlDefinition& def, int index);
+  void set_up_results_list(HWND list, const ControlDefinition& def);
   void on_command(int id, int code);
-  void register_tip(HWND button, const wchar_t* text);
+  void on_activate(WPARAM wparam);
+  LRESULT control_colors(HDC dc, bool keyword_box) const;
+  void register_tip(HWND button, const std::wstring& text);
   void paint();
   HWND control(Control id) const { return m_controls[static_cast<std::size_t>(id)]; }
 
@@ -87,8 +98,9 @@ class MainWindow final : public Window {
   void on_dpi_changed(int dpi, const RECT& suggested);
   void follow_monitor_scale();
   RECT control_rect(const ControlDefinition& def) const;
-  PictureButtonSetup button_pictures(Control id) const;
-  std::shared_ptr<const win32::Picture> box_picture(orvane::Picture picture) const;
+  PictureButtonSetup button_pictures(const ControlDefinition& def) const;
+  std::shared_ptr<const win32::DecodedPicture> box_picture(orvane::Picture picture) const;
+  void show_box_picture(Control box, orvane::Picture picture);
 
   Program m_program;
   HWND m_window = nullptr;
@@ -104,7 +116,7 @@ class MainWindow final : public Window {
   std::optional<orvane::Picture> m_check_picture;
   SIZE m_message_size{};
   std::array<int, 7> m_column_widths{};
-  std::shared_ptr<const win32::Picture> m_background;
+  std::shared_ptr<const win32::DecodedPicture> m_background;
   StatsVisits m_visits;
   Accessibility m_accessibility;
   // The clipboard and the save dialog of the list's commands.

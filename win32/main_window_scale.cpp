@@ -9,24 +9,6 @@
 
 namespace orvane::win32 {
 
-namespace {
-
-Asset picture_asset(orvane::Picture picture) {
-  switch (picture) {
-    case orvane::Picture::ConnectionProblem:
-      return Asset::ConnectionProblem;
-    case orvane::Picture::NothingFound:
-      return Asset::NothingFound;
-    case orvane::Picture::Loading:
-      return Asset::Loading;
-    case orvane::Picture::Checking:
-      return Asset::Checking;
-  }
-  return Asset::ConnectionProblem;
-}
-
-}  // namespace
-
 RECT MainWindow::control_rect(const ControlDefinition& def) const {
   // The message picture's size is the behaviour's to set.
   const bool message = def.id == Control::MessagePicture;
@@ -36,25 +18,19 @@ RECT MainWindow::control_rect(const ControlDefinition& def) const {
           scaled(def.top + height, m_dpi)};
 }
 
-PictureButtonSetup MainWindow::button_pictures(Control id) const {
-  switch (id) {
-    case Control::SearchButton:
-      return {load_picture(Asset::Search, m_dpi), load_picture(Asset::SearchHover, m_dpi), nullptr};
-    case Control::CloseButton: {
-      auto hover = load_picture(Asset::CloseHover, m_dpi);
-      return {load_picture(Asset::Close, m_dpi), hover, hover};
-    }
-    case Control::MinimizeButton: {
-      auto hover = load_picture(Asset::MinimizeHover, m_dpi);
-      return {load_picture(Asset::Minimize, m_dpi), hover, hover};
-    }
-    default:
-      return {load_picture(Asset::Banner, m_dpi), nullptr, nullptr};
-  }
+PictureButtonSetup MainWindow::button_pictures(const ControlDefinition& def) const {
+  const ButtonPictures& files = def.pictures;
+  const auto picture = [this](std::string_view file) {
+    return file.empty() ? nullptr : load_picture(file, m_dpi);
+  };
+  auto hover = picture(files.hover);
+  // A state that shows the hover picture shares its bitmaps.
+  auto pressed = files.pressed == files.hover ? hover : picture(files.pressed);
+  return {picture(files.normal), std::move(hover), std::move(pressed)};
 }
 
-std::shared_ptr<const win32::Picture> MainWindow::box_picture(orvane::Picture picture) const {
-  return load_picture(picture_asset(picture), m_dpi);
+std::shared_ptr<const DecodedPicture> MainWindow::box_picture(orvane::Picture picture) const {
+  return load_picture(picture_file(picture), m_dpi);
 }
 
 void MainWindow::follow_monitor_scale() {
@@ -74,7 +50,7 @@ void MainWindow::on_dpi_changed(int dpi, const RECT& suggested) {
   set_window_dpi(m_window, dpi);
   // The new fonts are in the controls before the old ones go.
   auto fonts = std::make_unique<WindowFonts>(dpi);
-  m_background = load_picture(Asset::Background, dpi);
+  m_background = load_picture(main_window_definition().background_picture, dpi);
   SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
@@ -92,8 +68,7 @@ void MainWindow::on_dpi_changed(int dpi, const RECT& suggested) {
     SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->for_control(def)), TRUE);
-    if (def.kind == ControlKind::PictureButton)
-      set_button_pictures(window, button_pictures(def.id));
+    if (def.kind == ControlKind::PictureButton) set_button_pictures(window, button_pictures(def));
   }
   for (std::size_t column = 0; column < m_column_widths.size(); ++column)
     SendMessageW(list, LVM_SETCOLUMNWIDTH, column,

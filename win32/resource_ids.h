@@ -1,6 +1,5 @@
 #pragma once
 
-// Resource numbers shared by resources.rc and the code. Each picture has its 1x file at
-// an even number and its @2x file right after it.
+// Resource numbers shared by resources.rc and the code. The pictures go by their file names
+// (picture_resource_name).
 #define ORVANE_ICON 1
-#define ORVANE_PICTURES 100

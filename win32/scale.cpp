@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win32/pictures.h"
+#include "win32/assets.h"
 #include "win32/text.h"
 
 namespace orvane::win32 {

@@ -17,7 +17,7 @@
 #include "app/picture_box.h"
 #include "app/picture_button.h"
 #include "app/results_list.h"
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 #include "app/wrap_button.h"
 
 using namespace orvane;
@@ -132,7 +132,7 @@ class MainWindowTest : public QObject {
   }
 
   void hidden_web_view_exists() {
-    auto* view = m_window->findChild<StatsPageLoader*>(QStringLiteral("超文本浏览框1"));
+    auto* view = m_window->findChild<StatsVisits*>(QStringLiteral("超文本浏览框1"));
     QVERIFY(view != nullptr);
     QCOMPARE(view, m_window->web_view());
   }

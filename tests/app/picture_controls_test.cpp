@@ -9,6 +9,7 @@
 #include "app/assets.h"
 #include "app/picture_box.h"
 #include "app/picture_button.h"
+#include "behaviour/window_definition.h"
 
 using namespace orvane;
 
@@ -62,6 +63,23 @@ class PictureControlsTest : public QObject {
   }
 
  private slots:
+  // Every file the window definition names is among the resources, plain and "@2x".
+  void every_file_of_the_definition_is_a_resource() {
+    std::vector<std::string_view> files = {main_window_definition().background_picture};
+    for (const ControlDefinition& def : window_controls())
+      for (std::string_view file : {def.pictures.normal, def.pictures.hover, def.pictures.pressed})
+        if (!file.empty()) files.push_back(file);
+    for (Picture picture :
+         {Picture::ConnectionProblem, Picture::NothingFound, Picture::Loading, Picture::Checking})
+      files.push_back(picture_file(picture));
+    for (std::string_view file : files) {
+      for (double scale : {1.0, 2.0}) {
+        const std::string name = picture_file_at_scale(file, scale);
+        QVERIFY2(!asset_bytes(name.c_str()).isEmpty(), name.c_str());
+      }
+    }
+  }
+
   void button_states_follow_the_pointer() {
     Scene scene;
     set_up(scene, {m_normal, m_hover, m_pressed, {}});
@@ -250,6 +268,22 @@ class PictureControlsTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(box.current_frame() >= 2, 2000);  // and it plays
     }
     QCOMPARE(box.picture_size(), QSize(146, 95));
+  }
+
+  // Hidden, an animation is paused; shown again, it starts over from its first frame.
+  void hidden_animation_pauses_and_starts_over_when_shown() {
+    PictureBox box(PictureBox::Mode::Natural);
+    box.resize(146, 95);
+    box.show();
+    box.set_picture_asset("loading.gif");
+    QTRY_VERIFY_WITH_TIMEOUT(box.current_frame() >= 2, 2000);
+    box.hide();
+    const int paused_at = box.current_frame();
+    QTest::qWait(250);
+    QCOMPARE(box.current_frame(), paused_at);
+    box.show();
+    QCOMPARE(box.current_frame(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(box.current_frame() >= 1, 2000);  // and it plays
   }
 
   void gif_frames_are_composed_on_white() {

@@ -139,7 +139,7 @@ TEST(BehaviourListCommands, OpenAndCopyLinkUseTheDoubleClicksAddress) {
   run_list_command(f.program, desktop, ListCommand::CopyLink);
   f.double_click_list();
   const std::string address = share_page_address(f.program.endpoints, "a b\\c%zz");
-  EXPECT_EQ(opened_addresses(), std::vector<std::string>(2, address));
+  EXPECT_EQ(f.window.opened_addresses(), std::vector<std::string>(2, address));
   EXPECT_EQ(desktop.copied, std::vector<std::string>{address});
 }
 
@@ -151,7 +151,7 @@ TEST(BehaviourListCommands, DisabledCommandsDoNothing) {
   for (ListCommand command : {ListCommand::OpenShare, ListCommand::CopyLink,
                               ListCommand::CopyNormalLinks, ListCommand::StopCheck})
     run_list_command(f.program, desktop, command);
-  EXPECT_TRUE(opened_addresses().empty());
+  EXPECT_TRUE(f.window.opened_addresses().empty());
   EXPECT_TRUE(desktop.copied.empty());
   EXPECT_TRUE(f.window.log().empty());
 }
@@ -178,7 +178,7 @@ TEST(BehaviourListCommands, RowWithoutAnAddressHasNothingToOpenOrCopy) {
   EXPECT_EQ(enabled_flags(f.program), (std::vector<bool>{false, false, true, true, false}));
   run_list_command(f.program, desktop, ListCommand::CopyLink);
   run_list_command(f.program, desktop, ListCommand::CopyNormalLinks);
-  EXPECT_TRUE(opened_addresses().empty());
+  EXPECT_TRUE(f.window.opened_addresses().empty());
   EXPECT_EQ(desktop.copied, std::vector<std::string>{f.web("/go/n0") + "\n" + f.web("/go/n2")});
 }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "behaviour/program.h"
+#include "behaviour/window_definition.h"
 #include "check/share_check.h"
 #include "common/codepage.h"
 #include "search/results_fill.h"
 #include "search/search_command.h"
-#include "tests/behaviour/browser_recorder.h"
 #include "tests/behaviour/recording_window.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/search_replies.h"
@@ -30,10 +30,7 @@ struct ProgramFixture {
   ScriptedServer server;
   Program program{window, Endpoints{server.base_url(), server.base_url()}};
 
-  ProgramFixture() {
-    opened_addresses().clear();
-    server.set_default(noted(Reply::status(404, "Not Found")));
-  }
+  ProgramFixture() { server.set_default(noted(Reply::status(404, "Not Found"))); }
 
   void serve(const std::string& path, Script reply) { server.on(path, noted(std::move(reply))); }
   void serve(const std::string& path, ScriptedServer::Handler handler) {
@@ -46,16 +43,18 @@ struct ProgramFixture {
 
   // What the user does, delivered the way a front end delivers it: a disabled button
   // takes no click, a hidden list no double-click.
-  void press_enter() { search_from_keyword_box(program); }
+  // Each runs what the window definition wires to that event.
+  void press_enter() { run_action(program, events_of(Control::KeywordBox).enter); }
   void click_search() {
-    if (window.search_enabled()) search_from_keyword_box(program);
+    if (window.search_enabled()) run_action(program, events_of(Control::SearchButton).click);
   }
   void click_check() {
-    if (window.state().check_enabled) check_all_shares(program);
+    if (window.state().check_enabled) run_action(program, events_of(Control::CheckButton).click);
   }
   void double_click_list() {
-    if (window.results_visible()) open_selected_share(program);
+    if (window.results_visible()) run_action(program, events_of(Control::ResultsList).double_click);
   }
+  static const ControlEvents& events_of(Control id) { return control_definition(id).on; }
 
   // Rows as a search leaves them (share ids only, list shown), not logged.
   void add_rows(const std::vector<std::string>& ids) {

@@ -23,7 +23,8 @@ TEST_P(BehaviourPlaceholder, PressInKeywordBox) {
   RecordingWindow window;
   Program program{window, {}};
   window.edit().keyword = GetParam().text;
-  clear_keyword_placeholder(program);
+  // What the window definition wires to a left press in the box.
+  run_action(program, control_definition(Control::KeywordBox).on.left_press);
   EXPECT_EQ(window.log(), GetParam().log);
 }
 

@@ -41,6 +41,16 @@ void RecordingWindow::close() {
   m_state.closed = true;
 }
 
+bool RecordingWindow::open_in_browser(const std::string& address) {
+  m_state.opened_addresses.push_back(address);
+  return true;
+}
+
+void RecordingWindow::minimize() {
+  record("minimize");
+  ++m_state.minimized;
+}
+
 std::vector<std::string> RecordingWindow::log() const {
   std::lock_guard lock(m_log_mutex);
   return m_log;
@@ -192,7 +202,7 @@ void RecordingWindow::set_announcement_color(Rgb color) {
   m_state.announcement_color = color;
 }
 
-void RecordingWindow::load_web_view_address(const std::string& address) {
+void RecordingWindow::start_stats_visit(const std::string& address) {
   record("web_view=" + address);
   m_state.web_view_address = address;
 }

@@ -55,6 +55,8 @@ struct WindowState {
   std::string announcement_caption;
   Rgb announcement_color;
   std::string web_view_address;
+  std::vector<std::string> opened_addresses;  // handed to the browser, oldest first
+  int minimized = 0;                          // times the window was minimised
   bool closed = false;
 };
 
@@ -67,7 +69,7 @@ class RecordingWindow : public Window {
   // Runs `action` at the `nth` (from 1) moment of that kind, or at every one with kEvery.
   void during(Moment moment, int nth, std::function<void()> action);
   // The window closes; a wait running now ends early, and every later one at once.
-  void close();
+  void close() override;
 
   const WindowState& state() const { return m_state; }
   WindowState& edit() { return m_state; }  // set up a state without logging it
@@ -105,11 +107,14 @@ class RecordingWindow : public Window {
   void set_upgrade_link_address(const std::string& address) override;
   void set_announcement_caption(const std::string& caption) override;
   void set_announcement_color(Rgb color) override;
-  void load_web_view_address(const std::string& address) override;
+  void start_stats_visit(const std::string& address) override;
   void show_message(const std::string& text) override;
   bool wait_responsive(int milliseconds) override;
   void pump_events_for(int milliseconds) override;
   bool closed() const override { return m_state.closed; }
+  bool open_in_browser(const std::string& address) override;
+  void minimize() override;
+  const std::vector<std::string>& opened_addresses() const { return m_state.opened_addresses; }
 
  private:
   void record(const std::string& line) { note(line); }

@@ -70,7 +70,7 @@ TEST(BehaviourReentrancy, SearchDuringTheCheckIsRefusedAndTheListStaysLive) {
   EXPECT_TRUE(f.targets_of("/s/").empty());
   EXPECT_EQ(f.window.log_of({"GET"}),
             (std::vector<std::string>{"GET /go/s0", "GET /go/s1", "GET /go/s2"}));
-  EXPECT_EQ(opened_addresses(), repeat(f.web("/go/s1"), 3));
+  EXPECT_EQ(f.window.opened_addresses(), repeat(f.web("/go/s1"), 3));
   EXPECT_EQ(f.window.row_count(), 3);
   EXPECT_FALSE(f.program.checking);
   EXPECT_TRUE(f.window.state().check_enabled);

@@ -84,7 +84,7 @@ TEST_P(BehaviourOpenShare, OpensTheSelectedRowsSharePage) {
   f.add_rows(c.ids);
   f.window.edit().selected_rows = c.selected;
   open_selected_share(f.program);
-  EXPECT_EQ(opened_addresses(),
+  EXPECT_EQ(f.window.opened_addresses(),
             c.path.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.web(c.path)});
   // Opening only reads the window.
   EXPECT_TRUE(f.window.log().empty());

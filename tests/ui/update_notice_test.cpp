@@ -3,7 +3,7 @@
 
 #include "app/caption_label.h"
 #include "app/hyperlink.h"
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace orvane;

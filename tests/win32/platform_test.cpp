@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "behaviour/window_definition.h"
 #include "common/responsive_wait.h"
 #include "win32/controls.h"
-#include "win32/pictures.h"
+#include "win32/assets.h"
 
 namespace {
 
@@ -175,7 +178,7 @@ std::uint32_t pixel(HBITMAP bitmap, int x, int y) {
 
 struct PictureCase {
   const char* name;
-  orvane::win32::Asset asset;
+  const char* file;  // in assets/
   int width;
   int height;
   std::size_t frames;
@@ -191,7 +194,7 @@ TEST_P(PictureDecoding, HasItsSizeFramesAndDelaysAtEveryScale) {
   for (const auto& [dpi, density] :
        {std::pair{96, 1}, std::pair{120, 1}, std::pair{144, 2}, std::pair{192, 2}}) {
     SCOPED_TRACE(testing::Message() << dpi << " dpi");
-    const auto picture = orvane::win32::load_picture(c.asset, dpi);
+    const auto picture = orvane::win32::load_picture(c.file, dpi);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->density, density);
     EXPECT_EQ(picture->width, c.width * density);
@@ -209,18 +212,32 @@ TEST_P(PictureDecoding, HasItsSizeFramesAndDelaysAtEveryScale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Assets, PictureDecoding,
-    testing::Values(PictureCase{"background", orvane::win32::Asset::Background, 850, 550, 1, 0},
-                    PictureCase{"banner", orvane::win32::Asset::Banner, 850, 80, 1, 0},
-                    PictureCase{"close", orvane::win32::Asset::Close, 35, 24, 1, 0},
-                    PictureCase{"nothing_found", orvane::win32::Asset::NothingFound, 500, 150, 1,
-                                0},
-                    PictureCase{"loading", orvane::win32::Asset::Loading, 146, 95, 15, 70},
-                    PictureCase{"checking", orvane::win32::Asset::Checking, 24, 24, 12, 70}),
+    testing::Values(PictureCase{"background", "background.jpg", 850, 550, 1, 0},
+                    PictureCase{"banner", "banner.jpg", 850, 80, 1, 0},
+                    PictureCase{"close", "close.jpg", 35, 24, 1, 0},
+                    PictureCase{"nothing_found", "nothing_found.jpg", 500, 150, 1, 0},
+                    PictureCase{"loading", "loading.gif", 146, 95, 15, 70},
+                    PictureCase{"checking", "checking.gif", 24, 24, 12, 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every file the window definition names is in the exe, plain and "@2x".
+TEST_F(Pictures, EveryFileOfTheDefinitionIsInTheExe) {
+  std::vector<std::string_view> files = {orvane::main_window_definition().background_picture};
+  for (const orvane::ControlDefinition& def : orvane::window_controls())
+    for (std::string_view file : {def.pictures.normal, def.pictures.hover, def.pictures.pressed})
+      if (!file.empty()) files.push_back(file);
+  for (orvane::Picture picture : {orvane::Picture::ConnectionProblem, orvane::Picture::NothingFound,
+                                  orvane::Picture::Loading, orvane::Picture::Checking})
+    files.push_back(orvane::picture_file(picture));
+  for (std::string_view file : files) {
+    for (int dpi : {96, 192})
+      EXPECT_NE(orvane::win32::load_picture(file, dpi), nullptr) << file << " at " << dpi << " dpi";
+  }
+}
+
 TEST_F(Pictures, AnimationFramesAreComposedOnWhite) {
-  for (auto asset : {orvane::win32::Asset::Loading, orvane::win32::Asset::Checking}) {
-    const auto picture = orvane::win32::load_picture(asset, 96);
+  for (const char* file : {"loading.gif", "checking.gif"}) {
+    const auto picture = orvane::win32::load_picture(file, 96);
     ASSERT_NE(picture, nullptr);
     for (const auto& frame : picture->frames) {
       // The corners are transparent in the file.
@@ -258,8 +275,8 @@ class PictureBoxTimer : public testing::Test {
   }
 
   // A picture of `frames` frames of 70 ms each, 146 x 95 like the loading animation.
-  static std::shared_ptr<const orvane::win32::Picture> made_picture(int frames) {
-    auto picture = std::make_shared<orvane::win32::Picture>();
+  static std::shared_ptr<const orvane::win32::DecodedPicture> made_picture(int frames) {
+    auto picture = std::make_shared<orvane::win32::DecodedPicture>();
     picture->width = 146;
     picture->height = 95;
     for (int i = 0; i < frames; ++i)
@@ -290,7 +307,7 @@ class PictureBoxTimer : public testing::Test {
 
   HWND parent = nullptr;
   HWND box = nullptr;
-  std::shared_ptr<const orvane::win32::Picture> loading;
+  std::shared_ptr<const orvane::win32::DecodedPicture> loading;
 };
 
 TEST_F(PictureBoxTimer, AnAnimationPlaysOnlyWhileTheBoxIsShown) {

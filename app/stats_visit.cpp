@@ -1,4 +1,4 @@
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 
 #include <QSocketNotifier>
 
@@ -17,25 +17,25 @@ void retire(QSocketNotifier* notifier) {
 
 }  // namespace
 
-StatsPageLoader::StatsPageLoader(QObject* parent)
+StatsVisits::StatsVisits(QObject* parent)
     : QObject(parent),
-      m_visit(
-          PageVisit::Loop{[this](int socket, bool read, bool write) { watch(socket, read, write); },
-                          [this](long ms) { set_timer(ms); }}) {
+      m_visit(StatsVisit::Loop{
+          [this](int socket, bool read, bool write) { watch(socket, read, write); },
+          [this](long ms) { set_timer(ms); }}) {
   setObjectName(QStringLiteral("超文本浏览框1"));
   m_timer.setSingleShot(true);
   connect(&m_timer, &QTimer::timeout, this, [this] { m_visit.timer_fired(); });
 }
 
-StatsPageLoader::~StatsPageLoader() { m_visit.stop(); }
+StatsVisits::~StatsVisits() { m_visit.stop(); }
 
-void StatsPageLoader::load(const QString& address) {
+void StatsVisits::start(const QString& address) {
   m_address = address;
   ++m_started;
   m_visit.start(address.toStdString());
 }
 
-void StatsPageLoader::watch(int socket, bool read, bool write) {
+void StatsVisits::watch(int socket, bool read, bool write) {
   if (!read && !write) {
     const auto it = m_watches.find(socket);
     if (it == m_watches.end()) return;
@@ -58,7 +58,7 @@ void StatsPageLoader::watch(int socket, bool read, bool write) {
   if (w.write != nullptr) w.write->setEnabled(write);
 }
 
-void StatsPageLoader::set_timer(long ms) {
+void StatsVisits::set_timer(long ms) {
   if (ms < 0) {
     m_timer.stop();
   } else {

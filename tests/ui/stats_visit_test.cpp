@@ -10,7 +10,7 @@
 #include <future>
 #include <memory>
 
-#include "app/stats_page.h"
+#include "app/stats_visit.h"
 #include "common/fetch.h"
 #include "tests/ui/window_fixture.h"
 
@@ -30,7 +30,7 @@ class WakeCounter : public QObject {
   }
 };
 
-bool finishes(const StatsPageLoader& view, int within_ms) {
+bool finishes(const StatsVisits& view, int within_ms) {
   QElapsedTimer clock;
   clock.start();
   while (view.loading() && clock.elapsed() < within_ms) {
@@ -70,7 +70,7 @@ class StatsPageTest : public QObject {
 };
 
 // Proven by the order of events, not by the clock: the server holds its reply until the
-// test lets it go, so a load() that waited for the reply could only return once the
+// test lets it go, so a start() that waited for the reply could only return once the
 // server gave up holding it (10 s) and had replied. bench/ times the call itself.
 void StatsPageTest::loads_without_blocking_the_thread() {
   set_fetch_limits(FetchLimits{});  // the real stall limit: the reply is held a while
@@ -82,9 +82,9 @@ void StatsPageTest::loads_without_blocking_the_thread() {
     replied = true;
     return Script().send(Reply::head(200) + "<html></html>");
   });
-  StatsPageLoader view;
-  view.load(stats_address(server));
-  QVERIFY2(!replied, "load() returned only after the server had replied");
+  StatsVisits view;
+  view.start(stats_address(server));
+  QVERIFY2(!replied, "start() returned only after the server had replied");
   QVERIFY(view.loading());
   // The request reaches the server from the event loop; while its reply is held the
   // view is still loading.
@@ -110,10 +110,10 @@ void StatsPageTest::new_load_replaces_a_running_one() {
   server.on("/tj.html", [&served](const Request&) {
     return served++ == 0 ? Script().hang() : Reply::ok("<html></html>");
   });
-  StatsPageLoader view;
-  view.load(stats_address(server));
+  StatsVisits view;
+  view.start(stats_address(server));
   QTRY_COMPARE_WITH_TIMEOUT(server.connection_count(), std::size_t{1}, 3000);
-  view.load(stats_address(server));
+  view.start(stats_address(server));
   // The hung first request is dropped: the second one ends the only transfer there is.
   // Under the 20 s stall limit, a first request left running would keep it loading.
   QVERIFY(finishes(view, 10000));
@@ -155,10 +155,10 @@ void StatsPageTest::ends_against_hostile_servers() {
     default:
       break;
   }
-  StatsPageLoader view;
+  StatsVisits view;
   const QString address =
       kind == 5 ? QStringLiteral("http://127.0.0.1:1/tj.html?ver=1.0") : stats_address(server);
-  view.load(address);
+  view.start(address);
   // The stall limit is 1 s here; the body cap is 64 KiB; at most 10 redirects are followed.
   QVERIFY(finishes(view, 8000));
   if (kind == 4) QCOMPARE(server.connection_count(), std::size_t{11});
@@ -174,8 +174,8 @@ void StatsPageTest::unusable_addresses_start_nothing_data() {
 
 void StatsPageTest::unusable_addresses_start_nothing() {
   QFETCH(QString, address);
-  StatsPageLoader view;
-  view.load(address);
+  StatsVisits view;
+  view.start(address);
   QVERIFY(!view.loading());
   QCOMPARE(view.address(), address);
   QCOMPARE(view.requests_started(), 1);
@@ -184,8 +184,8 @@ void StatsPageTest::unusable_addresses_start_nothing() {
 void StatsPageTest::nothing_wakes_the_thread_once_done() {
   ScriptedServer server;
   server.on("/tj.html", Reply::ok("<html></html>"));
-  StatsPageLoader view;
-  view.load(stats_address(server));
+  StatsVisits view;
+  view.start(stats_address(server));
   QVERIFY(finishes(view, 5000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(view.findChildren<QSocketNotifier*>().isEmpty());
@@ -200,8 +200,8 @@ void StatsPageTest::destroyed_while_loading() {
   set_fetch_limits(FetchLimits{});  // the real 20 s stall limit: only the destruction ends it
   ScriptedServer server;
   server.on("/tj.html", Script().hang());
-  auto view = std::make_unique<StatsPageLoader>();
-  view->load(stats_address(server));
+  auto view = std::make_unique<StatsVisits>();
+  view->start(stats_address(server));
   QTRY_COMPARE_WITH_TIMEOUT(server.connection_count(), std::size_t{1}, 3000);
   QCOMPARE(server.peer_closed_count(), std::size_t{0});
   view.reset();
@@ -225,4 +225,4 @@ void StatsPageTest::hung_stats_page_does_not_hold_up_start_up() {
 }
 
 QTEST_MAIN(StatsPageTest)
-#include "stats_page_test.moc"
+#include "stats_visit_test.moc"

@@ -1,4 +1,4 @@
-#include "win32/pictures.h"
+#include "win32/assets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include <wincodec.h>
 
-#include "win32/resource_ids.h"
+#include "behaviour/window_definition.h"
 
 namespace orvane::win32 {
 
@@ -33,9 +33,9 @@ struct Bytes {
   DWORD size = 0;
 };
 
-Bytes resource_bytes(int id) {
+Bytes resource_bytes(const std::wstring& name) {
   HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
   if (found == nullptr) return {};
   HGLOBAL loaded = LoadResource(module, found);
   if (loaded == nullptr) return {};
@@ -126,7 +126,7 @@ void fill(std::vector<std::uint32_t>& canvas, int canvas_width, int canvas_heigh
 // Every frame drawn over what the ones before left, as a GIF's disposal says: 2 gives the
 // frame's area back to the ground (white), 3 restores what was under it.
 bool compose_frames(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, UINT count,
-                    Picture& picture) {
+                    DecodedPicture& picture) {
   ComPtr<IWICMetadataQueryReader> global;
   decoder->GetMetadataQueryReader(global.out());
   int width = read_number(global.p, L"/logscrdesc/Width", 0);
@@ -182,7 +182,7 @@ bool compose_frames(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, UIN
   return true;
 }
 
-std::shared_ptr<const Picture> decode(const Bytes& bytes, int density) {
+std::shared_ptr<const DecodedPicture> decode(const Bytes& bytes, int density) {
   if (bytes.data == nullptr) return nullptr;
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -198,7 +198,7 @@ std::shared_ptr<const Picture> decode(const Bytes& bytes, int density) {
     return nullptr;
   UINT count = 0;
   if (FAILED(decoder->GetFrameCount(&count)) || count == 0) return nullptr;
-  auto picture = std::make_shared<Picture>();
+  auto picture = std::make_shared<DecodedPicture>();
   picture->density = density;
   GUID format{};
   decoder->GetContainerFormat(&format);
@@ -217,14 +217,14 @@ std::shared_ptr<const Picture> decode(const Bytes& bytes, int density) {
 
 }  // namespace
 
-Picture::~Picture() {
+DecodedPicture::~DecodedPicture() {
   for (const Frame& frame : frames)
     if (frame.bitmap != nullptr) DeleteObject(frame.bitmap);
 }
 
-int Picture::device_width(int dpi) const { return MulDiv(width, dpi, 96 * density); }
+int DecodedPicture::device_width(int dpi) const { return MulDiv(width, dpi, 96 * density); }
 
-int Picture::device_height(int dpi) const { return MulDiv(height, dpi, 96 * density); }
+int DecodedPicture::device_height(int dpi) const { return MulDiv(height, dpi, 96 * density); }
 
 int screen_dpi() {
   static const int dpi = [] {
@@ -236,10 +236,16 @@ int screen_dpi() {
   return dpi;
 }
 
-std::shared_ptr<const Picture> load_picture(Asset asset, int dpi) {
-  const int density = dpi >= 144 ? 2 : 1;
-  const int id = ORVANE_PICTURES + 2 * static_cast<int>(asset) + (density - 1);
-  return decode(resource_bytes(id), density);
+std::wstring picture_resource_name(std::string_view file) {
+  std::wstring name(file.begin(), file.end());
+  std::replace(name.begin(), name.end(), L'@', L'_');
+  return name;
+}
+
+std::shared_ptr<const DecodedPicture> load_picture(std::string_view file, int dpi) {
+  const std::string chosen = picture_file_at_scale(file, static_cast<double>(dpi) / 96);
+  const int density = chosen == file ? 1 : 2;
+  return decode(resource_bytes(picture_resource_name(chosen)), density);
 }
 
 void draw_bitmap(HDC dc, HBITMAP bitmap, int source_width, int source_height, int left, int top,

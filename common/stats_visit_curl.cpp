@@ -1,12 +1,12 @@
-#include "common/page_visit.h"
+#include "common/stats_visit.h"
 
 #include <utility>
 
-#include "common/http_client.h"
+#include "common/curl_request.h"
 
 namespace orvane {
 
-struct PageVisit::State {
+struct StatsVisit::State {
   Loop loop;
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
@@ -36,7 +36,7 @@ struct PageVisit::State {
 namespace {
 
 int on_socket(CURL*, curl_socket_t socket, int what, void* user, void*) {
-  auto& state = *static_cast<PageVisit::State*>(user);
+  auto& state = *static_cast<StatsVisit::State*>(user);
   const bool keep = what != CURL_POLL_REMOVE;
   state.loop.watch(static_cast<int>(socket), keep && (what & CURL_POLL_IN) != 0,
                    keep && (what & CURL_POLL_OUT) != 0);
@@ -44,14 +44,14 @@ int on_socket(CURL*, curl_socket_t socket, int what, void* user, void*) {
 }
 
 int on_timer(CURLM*, long ms, void* user) {
-  static_cast<PageVisit::State*>(user)->loop.set_timer(ms);
+  static_cast<StatsVisit::State*>(user)->loop.set_timer(ms);
   return 0;
 }
 
 // Nothing is kept. Past the cap the transfer ends, so an endless page cannot keep the
 // thread busy until the total time-out.
 std::size_t drop_body(char*, std::size_t size, std::size_t count, void* user) {
-  auto& state = *static_cast<PageVisit::State*>(user);
+  auto& state = *static_cast<StatsVisit::State*>(user);
   const std::size_t length = size * count;
   state.received += length;
   return state.received > state.cap ? 0 : length;
@@ -59,16 +59,16 @@ std::size_t drop_body(char*, std::size_t size, std::size_t count, void* user) {
 
 }  // namespace
 
-PageVisit::PageVisit(Loop loop) : m_state(std::make_unique<State>()) {
+StatsVisit::StatsVisit(Loop loop) : m_state(std::make_unique<State>()) {
   m_state->loop = std::move(loop);
 }
 
-PageVisit::~PageVisit() {
+StatsVisit::~StatsVisit() {
   stop();
   if (m_state->multi != nullptr) curl_multi_cleanup(m_state->multi);
 }
 
-bool PageVisit::start(const std::string& address) {
+bool StatsVisit::start(const std::string& address) {
   stop();
   State& state = *m_state;
   const FetchLimits limits = fetch_limits();
@@ -100,15 +100,15 @@ bool PageVisit::start(const std::string& address) {
 
 // libcurl itself cancels its timer when the transfer leaves (it remembers what it asked
 // the loop for, so the loop's timer is never changed behind its back).
-void PageVisit::stop() { m_state->detach(); }
+void StatsVisit::stop() { m_state->detach(); }
 
-bool PageVisit::running() const { return m_state->easy != nullptr; }
+bool StatsVisit::running() const { return m_state->easy != nullptr; }
 
-void PageVisit::socket_ready(int socket, bool read, bool write) {
+void StatsVisit::socket_ready(int socket, bool read, bool write) {
   m_state->act(static_cast<curl_socket_t>(socket),
                (read ? CURL_CSELECT_IN : 0) | (write ? CURL_CSELECT_OUT : 0));
 }
 
-void PageVisit::timer_fired() { m_state->act(CURL_SOCKET_TIMEOUT, 0); }
+void StatsVisit::timer_fired() { m_state->act(CURL_SOCKET_TIMEOUT, 0); }
 
 }  // namespace orvane

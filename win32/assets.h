@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -10,32 +12,17 @@
 
 namespace orvane::win32 {
 
-enum class Asset {
-  Background,
-  Banner,
-  Search,
-  SearchHover,
-  Close,
-  CloseHover,
-  Minimize,
-  MinimizeHover,
-  ConnectionProblem,
-  NothingFound,
-  Loading,
-  Checking,
-};
-
 struct Frame {
   HBITMAP bitmap = nullptr;
   int delay_ms = 0;
 };
 
-class Picture {
+class DecodedPicture {
  public:
-  Picture() = default;
-  ~Picture();
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
+  DecodedPicture() = default;
+  ~DecodedPicture();
+  DecodedPicture(const DecodedPicture&) = delete;
+  DecodedPicture& operator=(const DecodedPicture&) = delete;
 
   int width = 0;  // pixels of the file
   int height = 0;
@@ -50,9 +37,13 @@ class Picture {
 // The screen's pixels per inch at start-up, read once (96 is 100 %).
 int screen_dpi();
 
-// The asset's picture for a scale of `dpi` (the @2x file from 150 %); null when it cannot be
-// decoded. COM must be initialised on the calling thread.
-std::shared_ptr<const Picture> load_picture(Asset asset, int dpi);
+// The picture of `file` in assets/ for a scale of `dpi`, from the file the window
+// definition's picture_file_at_scale picks; null when it cannot be decoded. COM must be
+// initialised on the calling thread.
+std::shared_ptr<const DecodedPicture> load_picture(std::string_view file, int dpi);
+
+// The exe's resource name of a file in assets/: resource names take no "@".
+std::wstring picture_resource_name(std::string_view file);
 
 // Draws `bitmap` (of `source_width` x `source_height`) into the rectangle given.
 void draw_bitmap(HDC dc, HBITMAP bitmap, int source_width, int source_height, int left, int top,

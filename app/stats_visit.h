@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "common/page_visit.h"
+#include "common/stats_visit.h"
 
 class QSocketNotifier;
 
@@ -14,14 +14,14 @@ namespace orvane {
 
 // 超文本浏览框1: the hidden web view. It only requests a page, in the background on the
 // window's event loop, and never reads it; loading again replaces a running request.
-class StatsPageLoader : public QObject {
+class StatsVisits : public QObject {
   Q_OBJECT
 
  public:
-  explicit StatsPageLoader(QObject* parent = nullptr);
-  ~StatsPageLoader() override;
+  explicit StatsVisits(QObject* parent = nullptr);
+  ~StatsVisits() override;
 
-  void load(const QString& address);
+  void start(const QString& address);
   QString address() const { return m_address; }
   int requests_started() const { return m_started; }
   bool loading() const { return m_visit.running(); }
@@ -39,7 +39,7 @@ class StatsPageLoader : public QObject {
   int m_started = 0;
   std::map<int, Watch> m_watches;
   QTimer m_timer;
-  PageVisit m_visit;  // last: its end still reaches the watches and the timer
+  StatsVisit m_visit;  // last: its end still reaches the watches and the timer
 };
 
 }  // namespace orvane

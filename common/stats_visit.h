@@ -10,7 +10,7 @@ namespace orvane {
 // interface: nothing blocks, and whatever the server sends is read and dropped. A new visit
 // replaces a running one. Requests carry the same fixed properties and limits as
 // fetch_page. Call every member from the loop's thread.
-class PageVisit {
+class StatsVisit {
  public:
   // What the caller's loop does for libcurl. The hooks are called from inside the members
   // below and must not call back into this object synchronously.
@@ -23,10 +23,10 @@ class PageVisit {
     std::function<void(long ms)> set_timer;
   };
 
-  explicit PageVisit(Loop loop);
-  ~PageVisit();
-  PageVisit(const PageVisit&) = delete;
-  PageVisit& operator=(const PageVisit&) = delete;
+  explicit StatsVisit(Loop loop);
+  ~StatsVisit();
+  StatsVisit(const StatsVisit&) = delete;
+  StatsVisit& operator=(const StatsVisit&) = delete;
 
   // Ends a running visit, then starts a GET of `address`. False when the address is
   // unusable or libcurl could not be set up; then nothing runs.
