@@ -48,7 +48,9 @@ void WidgetWindow::set_status_column_width(int width) {
   m_window.results_list()->setColumnWidth(kResultsStatusColumn, width);
 }
 
-std::string WidgetWindow::keyword_text() const { return gbk_text(m_window.keyword_box()->text()); }
+std::string WidgetWindow::keyword_text() const {
+  return gbk_from_qt(m_window.keyword_box()->text());
+}
 
 void WidgetWindow::set_keyword_text(const std::string& text) {
   // Emptied as a user's edit is, so that undo still brings the text back.

@@ -7,13 +7,14 @@
 
 #include "behaviour/program.h"
 #include "behaviour/window.h"
+#include "common/program_text.h"
 
 // The window and its 18 controls as they are when created, as data each front end builds
 // its controls from: places, texts, pictures, tooltips, screen readers' names and which
 // handler each event runs. A front end draws what this says and forwards the events to
-// run_action. Texts are GBK. Places and sizes are pixels from the window's top-left corner;
-// a colour left out is the platform's button-face colour. Pictures are named by their files
-// in assets/.
+// run_action. Texts stand in Chinese; .gbk() gives their bytes. Places and sizes are pixels from
+// the window's top-left corner; a colour left out is the platform's button-face colour. Pictures
+// are named by their files in assets/.
 
 namespace orvane {
 
@@ -54,7 +55,7 @@ enum class Control {
 // A stored font: not italic, underlined or struck out. An empty face is the platform's
 // default face.
 struct FontDefinition {
-  std::string_view face;
+  ProgramText face;
   int height = 0;  // character height in pixels
   int weight = 400;
 };
@@ -87,7 +88,7 @@ struct ControlEvents {
 
 struct ControlDefinition {
   Control id{};
-  std::string_view name;  // the program's own identifier, GBK
+  ProgramText name;  // the program's own identifier
   ControlKind kind{};
   int left = 0;
   int top = 0;
@@ -96,34 +97,34 @@ struct ControlDefinition {
   bool visible = true;
   bool enabled = true;
   bool tab_stop = false;
-  std::string_view caption;            // the edit box's initial text
+  ProgramText caption;                 // the edit box's initial text
   std::optional<FontDefinition> font;  // none: the system default GUI font
   std::optional<Rgb> text_color;       // none: the platform's for the kind
   std::optional<Rgb> background;       // none: the button-face colour
   std::optional<LinkDefinition> link;  // hyperlinks only
   bool selected = false;               // radio buttons
   // For screen readers: a name where the caption gives none, and what the control is for.
-  std::string_view accessible_name;
-  std::string_view accessible_description;
+  ProgramText accessible_name;
+  ProgramText accessible_description;
   ButtonPictures pictures;                                 // picture buttons
   PicturePlacement placement = PicturePlacement::Natural;  // picture boxes
-  std::string_view tooltip;  // shown while the pointer rests on the control
+  ProgramText tooltip;  // shown while the pointer rests on the control
   ControlEvents on;
 };
 
 // A column of the results list.
 struct ColumnDefinition {
-  std::string_view title;
+  ProgramText title;
   int width = 0;
 };
 
 struct WindowDefinition {
   int width = 0;  // client size; fixed
   int height = 0;
-  std::string_view caption_prefix;  // then the web site's address
-  Rgb background;                   // under the background picture, never seen
+  ProgramText caption_prefix;  // then the web site's address
+  Rgb background;              // under the background picture, never seen
   std::string_view background_picture;
-  std::string_view message_title;  // of every message box the program shows
+  ProgramText message_title;  // of every message box the program shows
 };
 
 const WindowDefinition& main_window_definition();

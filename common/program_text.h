@@ -25,6 +25,7 @@ class ProgramText {
   consteval ProgramText(const char (&utf8)[N]) : m_utf8(utf8, N - 1) {}
 
   constexpr std::string_view utf8() const { return m_utf8; }
+  constexpr bool empty() const { return m_utf8.empty(); }
   const std::string& gbk() const { return gbk_text(m_utf8); }
 
  private:

@@ -80,7 +80,8 @@ void Accessibility::describe(HWND control, const ControlDefinition& def) {
 void Accessibility::describe_picture(HWND box, const ControlDefinition& def,
                                      std::optional<Picture> picture) {
   set_text(box, PROPID_ACC_DESCRIPTION,
-           to_wide(picture ? picture_description(*picture) : def.accessible_description));
+           to_wide(picture ? picture_description(*picture)
+                           : std::string_view(def.accessible_description.gbk())));
 }
 
 void Accessibility::describe_link(HWND link, const std::string& address) {

@@ -144,7 +144,7 @@ std::wstring describe(RECT rect) {
     return ::testing::AssertionFailure()
            << "CreateProcessW failed for " << to_utf8(exe) << ": error " << GetLastError();
 
-  const std::wstring prefix = from_gbk(main_window_definition().caption_prefix);
+  const std::wstring prefix = from_gbk(main_window_definition().caption_prefix.gbk());
   const bool shown = wait_until(
       [&] {
         for (HWND window : top_level_windows(id()))
@@ -183,7 +183,7 @@ std::wstring describe(RECT rect) {
     }
     missing = true;
     failure << "no control at " << to_utf8(describe(expected)) << " for "
-            << to_utf8(from_gbk(c.name)) << "\n";
+            << to_utf8(from_gbk(c.name.gbk())) << "\n";
   }
   if (!missing) return ::testing::AssertionSuccess();
   failure << "the window's children (" << m_dpi << " dpi):";

@@ -33,7 +33,7 @@ int text_width(std::wstring_view text, int dpi, std::optional<FontDefinition> st
     font.lfWeight = stored->weight;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = PROOF_QUALITY;
-    const std::wstring face = from_gbk(stored->face);
+    const std::wstring face = from_gbk(stored->face.gbk());
     lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
   } else {
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
@@ -114,8 +114,8 @@ TEST_F(DpiChangeTest, EachScaleLaysOutAsAStartUpThereAndKeepsRowsSelectionAndChe
     for (const auto& [id, rect] : logical) {
       const RECT now = rect_in(control(id), demo.window());
       EXPECT_TRUE(now == scaled(rect, dpi))
-          << to_utf8(from_gbk(control_definition(id).name)) << " is at " << to_utf8(describe(now))
-          << ", not " << to_utf8(describe(scaled(rect, dpi)));
+          << to_utf8(from_gbk(control_definition(id).name.gbk())) << " is at "
+          << to_utf8(describe(now)) << ", not " << to_utf8(describe(scaled(rect, dpi)));
     }
     for (std::size_t i = 0; i < columns.size(); ++i)
       EXPECT_EQ(demo.list().column_width(static_cast<int>(i)), scaled(columns[i], dpi))

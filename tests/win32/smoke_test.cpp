@@ -130,7 +130,7 @@ std::wstring expected_text(const ControlDefinition& def) {
     case Control::Announcement:  // the service says 1.0 is current
       return L" 公告：当前版本为1.0，已是最新版本。绿色、稳定、快速！";
     default:
-      return wide(def.caption);
+      return wide(def.caption.gbk());
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(DemoWindow, HasEveryControlInPlaceWithItsTextTopmostFirst) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     const ControlDefinition& def = *expected[i];
     const Child& child = found[i];
-    SCOPED_TRACE(orvane::gbk_to_utf8(def.name));
+    SCOPED_TRACE(orvane::gbk_to_utf8(def.name.gbk()));
     EXPECT_EQ(child.class_name, expected_class(def.kind));
     EXPECT_EQ(child.text, expected_text(def));
     EXPECT_EQ(child.place.left, def.left);

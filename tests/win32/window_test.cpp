@@ -51,7 +51,7 @@ std::wstring expected_text(const ControlDefinition& c) {
     case Control::Announcement:
       return kCurrentVersion;
     default:
-      return from_gbk(c.caption);
+      return from_gbk(c.caption.gbk());
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, BorderlessFixedSizeCentredWithATaskBarButton) {
   EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr) << "an owned window has no task-bar button";
 
   const std::wstring caption = window_text(w);
-  const std::wstring prefix = from_gbk(main_window_definition().caption_prefix);
+  const std::wstring prefix = from_gbk(main_window_definition().caption_prefix.gbk());
   EXPECT_GT(caption.size(), prefix.size()) << "no web site address after the caption's prefix";
 }
 
@@ -149,12 +149,13 @@ TEST_F(MainWindowTest, DrawnControlsHaveOneClassPerKind) {
     const std::wstring name = class_name(control(c.id));
     for (const wchar_t* standard : {L"Static", L"Button", L"Edit", WC_LISTVIEWW})
       EXPECT_NE(CompareStringOrdinal(name.c_str(), -1, standard, -1, TRUE), CSTR_EQUAL)
-          << to_utf8(from_gbk(c.name));
+          << to_utf8(from_gbk(c.name.gbk()));
     for (const ControlDefinition& other : window_controls()) {
       if (other.kind == ControlKind::WebView || !standard_class(other.kind).empty()) continue;
       EXPECT_EQ(class_name(control(other.id)) == name, other.kind == c.kind)
-          << to_utf8(from_gbk(c.name)) << " is " << to_utf8(name) << ", "
-          << to_utf8(from_gbk(other.name)) << " is " << to_utf8(class_name(control(other.id)));
+          << to_utf8(from_gbk(c.name.gbk())) << " is " << to_utf8(name) << ", "
+          << to_utf8(from_gbk(other.name.gbk())) << " is "
+          << to_utf8(class_name(control(other.id)));
     }
   }
 }
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, ResultsListIsAPlainReportView) {
   ASSERT_EQ(remote.column_count(), static_cast<int>(results_columns().size()));
   for (int i = 0; i < remote.column_count(); ++i) {
     const ColumnDefinition& column = results_columns()[static_cast<std::size_t>(i)];
-    EXPECT_EQ(remote.column_title(i), from_gbk(column.title)) << "column " << i;
+    EXPECT_EQ(remote.column_title(i), from_gbk(column.title.gbk())) << "column " << i;
     EXPECT_EQ(remote.column_width(i), scaled(column.width, demo.dpi())) << "column " << i;
   }
   EXPECT_EQ(remote.row_count(), 0);
