@@ -130,10 +130,11 @@ void MainWindow::create_controls() {
   // Topmost first: a child created later lies below the ones before it.
   int index = 0;
   for (const ControlDefinition& def : window_controls()) {
-    m_controls[static_cast<std::size_t>(index)] = create_control(def, index);
+    HWND created = create_control(def, index);
+    m_controls[static_cast<std::size_t>(index)] = created;
+    if (def.selected) SendMessageW(created, BM_SETCHECK, BST_CHECKED, 0);
     ++index;
   }
-  SendMessageW(control(Control::OrderDefault), BM_SETCHECK, BST_CHECKED, 0);
 }
 
 // What a control class of our own takes at its creation, from the definition.
