@@ -5,11 +5,13 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QList>
 #include <QString>
 
 #include <jpeglib.h>
 
 #include "behaviour/window_definition.h"
+#include "common/colour_table.h"
 
 namespace orvane {
 
@@ -58,6 +60,24 @@ bool decode_jpeg_into(const unsigned char* data, unsigned long size, QImage& out
   return true;
 }
 
+// An RGB picture of at most 256 colours as an indexed one with those colours
+// (common/colour_table.h); any other as it is. The window's background then holds 0.45 MiB
+// instead of 1.3 MiB.
+QImage with_colour_table(const QImage& rgb) {
+  QImage indexed(rgb.size(), QImage::Format_Indexed8);
+  if (indexed.isNull()) return rgb;
+  const auto colours = index_colours(rgb.constBits(), rgb.width(), rgb.height(),
+                                     static_cast<std::size_t>(rgb.bytesPerLine()), indexed.bits(),
+                                     static_cast<std::size_t>(indexed.bytesPerLine()));
+  if (!colours) return rgb;
+  QList<QRgb> table;
+  table.reserve(static_cast<qsizetype>(colours->size()));
+  for (const std::uint32_t rgb_bytes : *colours)
+    table.append(qRgb(rgb_bytes & 0xFF, (rgb_bytes >> 8) & 0xFF, (rgb_bytes >> 16) & 0xFF));
+  indexed.setColorTable(table);
+  return indexed;
+}
+
 QByteArray resource_bytes(const QString& name) {
   QFile file(QStringLiteral(":/assets/") + name);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -77,7 +97,7 @@ QImage decode_jpeg(const QByteArray& bytes) {
   QImage image;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   if (!decode_jpeg_into(data, static_cast<unsigned long>(bytes.size()), image)) return {};
-  return image;
+  return with_colour_table(image);
 }
 
 QByteArray asset_bytes(const char* name) { return resource_bytes(QString::fromUtf8(name)); }

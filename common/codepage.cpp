@@ -15,42 +15,45 @@ namespace {
 
 constexpr char16_t kReplacementUnit = 0xFFFD;
 
-// The 936 tables: index (lead - 0x80) * 256 + trail gives the unit, 0 when unmapped;
-// a unit gives the two-byte code, 0 when GBK has none.
-struct GbkTables {
-  std::vector<char16_t> to_unicode;
-  std::vector<std::uint16_t> from_unicode = std::vector<std::uint16_t>(65536, 0);
-};
-
-GbkTables build_tables() {
-  GbkTables t;
-  t.to_unicode = detail::system_gbk_pairs();
-  t.to_unicode.resize(128 * 256, 0);
-  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      char16_t& unit = t.to_unicode[(lead - 0x80) * 256 + trail];
-      // A pair read as ASCII or as "undecodable" is no GBK character of its own.
-      if (trail == 0x7F || unit < 0x80 || unit == kReplacementUnit) {
-        unit = 0;
-        continue;
-      }
-      if (t.from_unicode[unit] == 0)
-        t.from_unicode[unit] = static_cast<std::uint16_t>(lead << 8 | trail);
-    }
-  }
-  // Leads 0x80 and 0xFF and trails below 0x40 or at 0xFF never map.
+// The 936 table: index (lead - 0x80) * 256 + trail gives the unit, 0 when unmapped.
+std::vector<char16_t> build_to_unicode() {
+  std::vector<char16_t> to_unicode = detail::system_gbk_pairs();
+  to_unicode.resize(128 * 256, 0);
   for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
     for (unsigned trail = 0; trail <= 0xFF; ++trail) {
-      if (lead == 0x80 || lead == 0xFF || trail < 0x40 || trail == 0xFF)
-        t.to_unicode[(lead - 0x80) * 256 + trail] = 0;
+      char16_t& unit = to_unicode[(lead - 0x80) * 256 + trail];
+      // Leads 0x80 and 0xFF and trails below 0x40 or at 0xFF never map; a pair read as
+      // ASCII or as "undecodable" is no GBK character of its own.
+      if (lead == 0x80 || lead == 0xFF || trail < 0x40 || trail == 0xFF || trail == 0x7F ||
+          unit < 0x80 || unit == kReplacementUnit)
+        unit = 0;
     }
   }
-  return t;
+  return to_unicode;
 }
 
-const GbkTables& gbk_tables() {
-  static const GbkTables tables = build_tables();
-  return tables;
+const std::vector<char16_t>& gbk_to_unicode() {
+  static const std::vector<char16_t> table = build_to_unicode();
+  return table;
+}
+
+// The other way: a unit gives the first two-byte code that reads as it, 0 when GBK has
+// none. Made from the first table when first needed (a loop over it, well under a
+// millisecond): reading GBK is all a start-up does, and this one is 128 KiB.
+const std::vector<std::uint16_t>& gbk_from_unicode() {
+  static const std::vector<std::uint16_t> table = [] {
+    const std::vector<char16_t>& to_unicode = gbk_to_unicode();
+    std::vector<std::uint16_t> from_unicode(65536, 0);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const char16_t unit = to_unicode[(lead - 0x80) * 256 + trail];
+        if (unit != 0 && from_unicode[unit] == 0)
+          from_unicode[unit] = static_cast<std::uint16_t>(lead << 8 | trail);
+      }
+    }
+    return from_unicode;
+  }();
+  return table;
 }
 
 std::string units_to_bytes(std::u16string_view units) {
@@ -85,7 +88,7 @@ bool is_safe_char(unsigned char b) {
 namespace gbk {
 
 void append_utf16(std::string_view gbk, std::u16string& out) {
-  const GbkTables& t = gbk_tables();
+  const std::vector<char16_t>& to_unicode = gbk_to_unicode();
   const auto* s = reinterpret_cast<const unsigned char*>(gbk.data());
   const std::size_t n = gbk.size();
   const std::size_t base = out.size();
@@ -97,7 +100,7 @@ void append_utf16(std::string_view gbk, std::u16string& out) {
       *w++ = b;
       ++i;
     } else if (i + 1 < n) {
-      char16_t u = t.to_unicode[(b - 0x80) * 256 + s[i + 1]];
+      char16_t u = to_unicode[(b - 0x80) * 256 + s[i + 1]];
       *w++ = u ? u : kReplacementUnit;
       i += 2;
     } else {
@@ -109,7 +112,7 @@ void append_utf16(std::string_view gbk, std::u16string& out) {
 }
 
 void append_gbk(std::u16string_view units, std::string& out) {
-  const GbkTables& t = gbk_tables();
+  const std::vector<std::uint16_t>& from_unicode = gbk_from_unicode();
   const std::size_t base = out.size();
   out.resize(base + units.size() * 2);  // at most two bytes a unit
   char* w = out.data() + base;
@@ -123,7 +126,7 @@ void append_gbk(std::u16string_view units, std::string& out) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF)
       ++i;
-    std::uint16_t code = t.from_unicode[u];
+    std::uint16_t code = from_unicode[u];
     if (code == 0 || (u >= 0xD800 && u <= 0xDFFF)) {
       *w++ = '?';
     } else {
@@ -158,7 +161,7 @@ std::string wide_to_ansi(std::string_view utf16le, int code_page) {
   return std::string(as_text(out));
 }
 
-void load_gbk_tables() { gbk_tables(); }
+void load_gbk_tables() { gbk_to_unicode(); }
 
 std::string gbk_to_utf8(std::string_view gbk) {
   return wide_to_ansi(ansi_to_wide(gbk, kCodePageGbk), kCodePageUtf8);

@@ -1,7 +1,5 @@
 #include "search/list_commands.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "behaviour/desktop.h"
@@ -11,6 +9,7 @@
 #include "check/share_status.h"
 #include "common/codepage.h"
 #include "common/program_text.h"
+#include "common/whole_file.h"
 #include "search/results_fill.h"
 
 namespace orvane {
@@ -116,20 +115,11 @@ void append_record(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
-bool write_file(const std::string& utf8_path, const std::string& bytes) {
-  const std::u8string path_text(utf8_path.begin(), utf8_path.end());
-  std::ofstream file(std::filesystem::path(path_text), std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return !file.fail();
-}
-
 void export_list(Program& program, Desktop& desktop) {
   const std::string path = desktop.choose_save_path(export_dialog());
   if (path.empty()) return;
   // The list as it is once the file is chosen: a check may have gone on meanwhile.
-  if (!write_file(path, results_csv(program.window, program.endpoints)))
+  if (!write_whole_file(path, results_csv(program.window, program.endpoints)))
     program.window.show_message(kCannotWrite.gbk() + utf8_to_gbk(path));
 }
 

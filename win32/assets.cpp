@@ -7,6 +7,7 @@
 #include <wincodec.h>
 
 #include "behaviour/window_definition.h"
+#include "common/colour_table.h"
 
 namespace orvane::win32 {
 
@@ -90,6 +91,39 @@ HBITMAP make_bitmap(const std::vector<std::uint32_t>& pixels, int width, int hei
   return bitmap;
 }
 
+// The 24-bit pixels given again as an 8-bit DIB with a colour table, when they have at most
+// 256 colours (common/colour_table.h); null otherwise. The window's background then holds
+// 0.45 MiB instead of 1.3 MiB (at 200 %, 1.8 instead of 5.4).
+HBITMAP with_colour_table(const BYTE* pixels, int width, int height) {
+  const std::size_t out_stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+  std::vector<BYTE> indices(out_stride * static_cast<std::size_t>(height));
+  const auto colours = index_colours(pixels, width, height,
+                                     (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3},
+                                     indices.data(), out_stride);
+  if (!colours) return nullptr;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD table[256];
+  } info{};
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = width;
+  info.header.biHeight = -height;  // top row first
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  info.header.biClrUsed = static_cast<DWORD>(colours->size());
+  for (std::size_t i = 0; i < colours->size(); ++i) {
+    const std::uint32_t bgr = (*colours)[i];
+    info.table[i] = {static_cast<BYTE>(bgr), static_cast<BYTE>(bgr >> 8),
+                     static_cast<BYTE>(bgr >> 16), 0};
+  }
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info),
+                                    DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) std::memcpy(bits, indices.data(), indices.size());
+  return bitmap;
+}
+
 // A still picture straight into a 24-bit DIB: a JPEG has no alpha, and a fourth byte per
 // pixel would cost the window's 850 x 550 background 0.45 MiB (1.8 MiB from the 2x file).
 HBITMAP still_bitmap(IWICImagingFactory* factory, IWICBitmapSource* frame, int& width,
@@ -112,6 +146,11 @@ HBITMAP still_bitmap(IWICImagingFactory* factory, IWICBitmapSource* frame, int& 
                                                         static_cast<BYTE*>(bits)))) {
     DeleteObject(bitmap);
     return nullptr;
+  }
+  if (bitmap == nullptr) return nullptr;
+  if (HBITMAP indexed = with_colour_table(static_cast<const BYTE*>(bits), width, height)) {
+    DeleteObject(bitmap);
+    return indexed;
   }
   return bitmap;
 }

@@ -30,6 +30,20 @@ bool open_clipboard(HWND owner) {
   return false;
 }
 
+// The save dialog's call, from comdlg32 loaded at the first export rather than at start-up:
+// with winspool, which it links, 0.6 MiB that a run without an export never uses. Null when
+// the library cannot be loaded.
+using SaveDialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
+SaveDialogCall save_dialog_call() {
+  static const SaveDialogCall call = []() -> SaveDialogCall {
+    HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library == nullptr) return nullptr;
+    return reinterpret_cast<SaveDialogCall>(
+        reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")));
+  }();
+  return call;
+}
+
 }  // namespace
 
 bool WindowsDesktop::copy_text(const std::string& text) {
@@ -81,7 +95,8 @@ std::string WindowsDesktop::choose_save_path(const SaveDialog& request) {
   dialog.lpstrDefExt = extension.c_str();
   dialog.Flags =
       OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return {};
+  const SaveDialogCall show = save_dialog_call();
+  if (show == nullptr || !show(&dialog)) return {};
   return utf8_from_wide(file.data());
 }
 

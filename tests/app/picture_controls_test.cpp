@@ -1,4 +1,6 @@
 // Picture buttons and picture boxes: states, drawing modes, animation, the JPEG decoder.
+#include <string_view>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -320,6 +322,23 @@ class PictureControlsTest : public QObject {
     cut.truncate(cut.size() / 3);
     decode_jpeg(cut);  // a truncated file must not crash; libjpeg pads it
     QVERIFY(decode_jpeg(cut.left(20)).isNull());
+  }
+
+  // A picture of few colours is held with a colour table, one of many as it is; either way
+  // every pixel is the one Qt's own JPEG reader gives (both read with libjpeg-turbo).
+  void jpeg_decoder_keeps_every_pixel() {
+    for (const char* name : {"background.jpg", "background@2x.jpg", "banner.jpg"}) {
+      const QByteArray bytes = asset_bytes(name);
+      QImage reference;
+      QVERIFY2(reference.loadFromData(bytes, "JPG"),
+               "Qt's JPEG reader is missing: it comes with libqt6gui6");
+      const QImage decoded = decode_jpeg(bytes);
+      QCOMPARE(decoded.size(), reference.size());
+      QCOMPARE(decoded.format() == QImage::Format_Indexed8,
+               std::string_view(name).starts_with("background"));
+      QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32),
+               reference.convertToFormat(QImage::Format_RGB32));
+    }
   }
 
   void double_size_assets_on_a_2x_screen() {

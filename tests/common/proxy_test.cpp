@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -316,6 +317,42 @@ TEST_F(EnvironmentProxy, NoProxyStarKeepsEveryRequestDirect) {
 
   EXPECT_EQ(fetch_page_text(s.origin.base_url() + "/x"), "direct");
   EXPECT_TRUE(s.proxy.requests().empty());
+}
+
+// ---- Nothing that could name a proxy: GIO's resolver is never loaded for the answer
+
+// Whether a GIO module (a proxy resolver, the settings backend) is mapped into this process.
+bool gio_module_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/gio/modules/") != std::string::npos) return true;
+  return false;
+}
+
+TEST(NoProxySetting, RequestsGoDirectWithoutLoadingAResolver) {
+  leave_no_desktop();
+  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+                           "ALL_PROXY", "ftp_proxy", "FTP_PROXY", "KDE_SESSION_VERSION",
+                           "GIO_USE_PROXY_RESOLVER", "PX_MODULE_PATH"})
+    ::unsetenv(name);
+  ASSERT_FALSE(std::filesystem::exists("/etc/sysconfig/proxy"))
+      << "this machine has a system-wide proxy file: the case needs one without";
+  ScriptedServer origin;
+  origin.set_default(Reply::ok("direct"));
+  ASSERT_NE(origin.port(), 0);
+
+  EXPECT_EQ(fetch_page_text(origin.base_url() + "/x"), "direct");
+  EXPECT_FALSE(gio_module_loaded());
+  // A proxy named later in the process's life is still the desktop's to answer.
+  ScriptedServer proxy;
+  proxy.set_default(Reply::ok("via proxy"));
+  ASSERT_NE(proxy.port(), 0);
+  ScopedEnv http_proxy("http_proxy", proxy.base_url());
+  ScopedEnv no_proxy("no_proxy", std::nullopt);
+  ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  EXPECT_EQ(fetch_page_text(kOrigin), "via proxy");
+  EXPECT_TRUE(gio_module_loaded());
 }
 
 }  // namespace
