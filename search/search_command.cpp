@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "behaviour/program.h"
+#include "behaviour/window_definition.h"
 #include "common/codepage.h"
 #include "common/fetch.h"
 #include "common/gbk_text.h"
@@ -25,7 +26,6 @@ constexpr ProgramText kKeywordTooShort = "你搜索的关键字太短了吧？";
 constexpr ProgramText kKeywordTooLong = "你搜索的关键字太长了吧？";
 constexpr ProgramText kKeywordRefused = "你搜索的关键字太短或太长了吧？";
 constexpr ProgramText kCheckRunning = "检查分享中，请稍等一会再搜索。";
-constexpr ProgramText kCheckCaption = "马上一键检查所有分享是否失效？";
 
 std::string remove_forbidden_texts(std::string keyword) {
   for (std::string_view forbidden : {"<", ">", "0x", "&", "'"})
@@ -60,7 +60,8 @@ void finish_search(Program& program) {
   Window& window = program.window;
   program.searching = false;
   window.set_check_enabled(true);
-  window.set_check_caption(kCheckCaption.gbk());
+  // The caption the button was created with, which a check changes while it runs.
+  window.set_check_caption(control_definition(Control::CheckButton).caption.gbk());
   window.set_results_visible(true);
   window.set_message_picture_visible(false);
   window.set_search_enabled(true);
