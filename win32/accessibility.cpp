@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <vector>
+
 #include "win32/text.h"
 
 namespace orvane::win32 {
@@ -30,16 +32,86 @@ long role_of(ControlKind kind) {
   }
 }
 
+VARIANT number(long value) {
+  VARIANT variant;
+  VariantInit(&variant);
+  variant.vt = VT_I4;
+  variant.lVal = value;
+  return variant;
+}
+
+// The instances on this thread still waiting for a client, and the hook that sees one come.
+struct Waiting {
+  std::vector<Accessibility*> instances;
+  HHOOK hook = nullptr;
+};
+thread_local Waiting t_waiting;
+
+void stop_waiting(Accessibility* instance) {
+  std::erase(t_waiting.instances, instance);
+  if (t_waiting.instances.empty() && t_waiting.hook != nullptr) {
+    UnhookWindowsHookEx(t_waiting.hook);
+    t_waiting.hook = nullptr;
+  }
+}
+
 }  // namespace
 
 Accessibility::Accessibility() {
-  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IAccPropServices, reinterpret_cast<void**>(&m_services))))
-    m_services = nullptr;
+  BOOL reader = FALSE;
+  if (SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) && reader) {
+    open();
+    return;
+  }
+  // A client asks a window for its accessible object with WM_GETOBJECT, sent to the window
+  // it reads; the hook sees it before that window answers.
+  if (t_waiting.hook == nullptr)
+    t_waiting.hook =
+        SetWindowsHookExW(WH_CALLWNDPROC, watch_sent_messages, nullptr, GetCurrentThreadId());
+  if (t_waiting.hook == nullptr) {
+    open();
+    return;
+  }
+  t_waiting.instances.push_back(this);
 }
 
 Accessibility::~Accessibility() {
+  stop_waiting(this);
   if (m_services != nullptr) m_services->Release();
+}
+
+LRESULT CALLBACK Accessibility::watch_sent_messages(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lparam)->message == WM_GETOBJECT) {
+    const std::vector<Accessibility*> waiting = t_waiting.instances;  // open() edits the list
+    for (Accessibility* instance : waiting) instance->open();
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void Accessibility::open() {
+  if (m_opened) return;
+  m_opened = true;
+  stop_waiting(this);
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&m_services))))
+    m_services = nullptr;
+  for (const auto& [control, annotations] : m_annotations) apply(control, annotations);
+}
+
+void Accessibility::apply(HWND control, const Annotations& annotations) {
+  if (m_services == nullptr) return;
+  const auto id = static_cast<DWORD>(OBJID_CLIENT);
+  // E_NOTIMPL where the platform has no annotations (Wine): the window text stays the name.
+  const auto text = [&](const GUID& property, const std::optional<std::wstring>& value) {
+    if (value) m_services->SetHwndPropStr(control, id, CHILDID_SELF, property, value->c_str());
+  };
+  text(PROPID_ACC_NAME, annotations.name);
+  text(PROPID_ACC_DESCRIPTION, annotations.description);
+  text(PROPID_ACC_VALUE, annotations.value);
+  if (annotations.role != 0)
+    m_services->SetHwndProp(control, id, CHILDID_SELF, PROPID_ACC_ROLE, number(annotations.role));
+  if (annotations.live)
+    m_services->SetHwndProp(control, id, CHILDID_SELF, kLiveSetting, number(1));  // polite
 }
 
 std::wstring Accessibility::window_text(const ControlDefinition& def) {
@@ -53,51 +125,39 @@ std::wstring Accessibility::window_text(const ControlDefinition& def) {
   }
 }
 
-void Accessibility::set_text(HWND control, const GUID& property, const std::wstring& text) {
-  // E_NOTIMPL where the platform has no annotations (Wine): the window text stays the name.
-  if (m_services != nullptr && control != nullptr)
-    m_services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
-                               text.c_str());
-}
-
 void Accessibility::describe(HWND control, const ControlDefinition& def) {
   if (control == nullptr) return;
+  Annotations& annotations = m_annotations[control];
   // A label reads its caption.
   if (!def.accessible_name.empty() && def.kind != ControlKind::Label)
-    set_text(control, PROPID_ACC_NAME, to_wide(def.accessible_name));
+    annotations.name = to_wide(def.accessible_name);
   if (!def.accessible_description.empty())
-    set_text(control, PROPID_ACC_DESCRIPTION, to_wide(def.accessible_description));
-  if (const long role = role_of(def.kind); role != 0 && m_services != nullptr) {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_I4;
-    value.lVal = role;
-    m_services->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                            PROPID_ACC_ROLE, value);
-  }
+    annotations.description = to_wide(def.accessible_description);
+  annotations.role = role_of(def.kind);
+  if (m_opened) apply(control, annotations);
 }
 
 void Accessibility::describe_picture(HWND box, const ControlDefinition& def,
                                      std::optional<Picture> picture) {
-  set_text(box, PROPID_ACC_DESCRIPTION,
-           to_wide(picture ? picture_description(*picture)
-                           : std::string_view(def.accessible_description.gbk())));
+  if (box == nullptr) return;
+  Annotations& annotations = m_annotations[box];
+  annotations.description = to_wide(picture ? picture_description(*picture)
+                                            : std::string_view(def.accessible_description.gbk()));
+  if (m_opened) apply(box, annotations);
 }
 
 void Accessibility::describe_link(HWND link, const std::string& address) {
-  const std::wstring wide = to_wide(address);
-  set_text(link, PROPID_ACC_DESCRIPTION, wide);
-  set_text(link, PROPID_ACC_VALUE, wide);
+  if (link == nullptr) return;
+  Annotations& annotations = m_annotations[link];
+  annotations.description = annotations.value = to_wide(address);
+  if (m_opened) apply(link, annotations);
 }
 
 void Accessibility::make_live(HWND control) {
-  if (m_services == nullptr || control == nullptr) return;
-  VARIANT polite;
-  VariantInit(&polite);
-  polite.vt = VT_I4;
-  polite.lVal = 1;
-  m_services->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kLiveSetting,
-                          polite);
+  if (control == nullptr) return;
+  Annotations& annotations = m_annotations[control];
+  annotations.live = true;
+  if (m_opened) apply(control, annotations);
 }
 
 void Accessibility::announce(HWND control) {
@@ -107,6 +167,7 @@ void Accessibility::announce(HWND control) {
 }
 
 void Accessibility::forget(HWND control) {
+  m_annotations.erase(control);
   if (m_services == nullptr || control == nullptr) return;
   MSAAPROPID all[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION, PROPID_ACC_ROLE, PROPID_ACC_VALUE,
                       kLiveSetting};

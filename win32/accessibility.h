@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@ struct IAccPropServices;
 // the stacking; IAccPropServices annotates them with our roles, names, descriptions and values,
 // and a caption that changes is a polite live region. Where the annotation service is missing
 // (Wine answers E_NOTIMPL) the window texts still name every control.
+//
+// The annotation service (oleacc and what it pulls in, about 0.4 MiB) is opened only when a
+// client first asks any window of the thread for its accessible object, or at once when a
+// screen reader is running; until then the annotations are kept here and given to it then.
 
 namespace orvane::win32 {
 
@@ -39,9 +44,24 @@ class Accessibility {
   // Annotations are kept by window handle: dropped before the control goes.
   void forget(HWND control);
 
+  // Whether the annotation service has been asked for (a client has come, or a screen reader
+  // runs).
+  bool opened() const { return m_opened; }
+
  private:
-  void set_text(HWND control, const GUID& property, const std::wstring& text);
+  struct Annotations {
+    std::optional<std::wstring> name, description, value;
+    long role = 0;
+    bool live = false;
+  };
+
+  void open();
+  void apply(HWND control, const Annotations& annotations);
+  static LRESULT CALLBACK watch_sent_messages(int code, WPARAM wparam, LPARAM lparam);
+
+  std::map<HWND, Annotations> m_annotations;
   IAccPropServices* m_services = nullptr;
+  bool m_opened = false;
 };
 
 }  // namespace orvane::win32

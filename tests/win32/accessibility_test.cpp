@@ -12,7 +12,9 @@
 #include <initguid.h>
 
 #include <oleacc.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -93,6 +95,28 @@ bool annotations_work() {
   return SUCCEEDED(result);
 }
 
+// The names of the modules `process` has loaded, read from outside as a debugger reads them.
+std::vector<std::wstring> loaded_modules(HANDLE process) {
+  std::vector<HMODULE> modules(1024);
+  DWORD bytes = 0;
+  if (!EnumProcessModules(process, modules.data(),
+                          static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes))
+    return {};
+  modules.resize(std::min<std::size_t>(modules.size(), bytes / sizeof(HMODULE)));
+  std::vector<std::wstring> names;
+  for (HMODULE module : modules) {
+    wchar_t name[MAX_PATH];
+    if (GetModuleBaseNameW(process, module, name, MAX_PATH) != 0) names.push_back(CharLowerW(name));
+  }
+  return names;
+}
+
+bool has_loaded(HANDLE process, const wchar_t* module) {
+  const std::vector<std::wstring> names = loaded_modules(process);
+  EXPECT_FALSE(names.empty()) << "could not read the program's modules";
+  return std::find(names.begin(), names.end(), module) != names.end();
+}
+
 class AccessibilityTest : public DemoTest {
  protected:
   void SetUp() override {
@@ -141,6 +165,27 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndItsRoleWhereAnnotationsWork) {
     EXPECT_EQ(Accessible(control(Control::KeywordBox)).description(),
               from_utf8("输入 2 到 50 字节的关键字，按回车搜索"));
     EXPECT_EQ(Accessible(control(Control::WebVersionLink)).value(), web("/?soft"));
+  }
+}
+
+// The annotation service costs the working set a few hundred KiB: it is loaded when a client
+// first asks for an accessible object, and what was annotated before still reaches it.
+TEST_F(AccessibilityTest, AnnotationServiceWaitsForTheFirstClient) {
+  ASSERT_TRUE(demo.start());
+  BOOL reader = FALSE;
+  SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0);
+  if (reader) {
+    std::cout << "[ NOTE     ] a screen reader runs here, so the program opens the service at "
+                 "start-up; only the later checks apply\n";
+  } else {
+    EXPECT_FALSE(has_loaded(demo.process(), L"oleacc.dll"));
+  }
+  const Accessible link(control(Control::WebVersionLink));
+  ASSERT_TRUE(link) << "AccessibleObjectFromWindow failed";
+  EXPECT_TRUE(has_loaded(demo.process(), L"oleacc.dll"));
+  EXPECT_EQ(link.name(), from_utf8("前往网页版"));
+  if (annotations_work()) {
+    EXPECT_EQ(link.value(), web("/?soft"));
   }
 }
 
