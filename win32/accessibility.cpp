@@ -1,8 +1,7 @@
 #include "win32/accessibility.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
-
-#include <vector>
 
 #include "win32/text.h"
 
@@ -40,58 +39,45 @@ VARIANT number(long value) {
   return variant;
 }
 
-// The instances on this thread still waiting for a client, and the hook that sees one come.
-struct Waiting {
-  std::vector<Accessibility*> instances;
-  HHOOK hook = nullptr;
-};
-thread_local Waiting t_waiting;
-
-void stop_waiting(Accessibility* instance) {
-  std::erase(t_waiting.instances, instance);
-  if (t_waiting.instances.empty() && t_waiting.hook != nullptr) {
-    UnhookWindowsHookEx(t_waiting.hook);
-    t_waiting.hook = nullptr;
-  }
-}
+constexpr UINT_PTR kWatchId = 0x0ACC;
 
 }  // namespace
 
 Accessibility::Accessibility() {
   BOOL reader = FALSE;
-  if (SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) && reader) {
-    open();
-    return;
-  }
-  // A client asks a window for its accessible object with WM_GETOBJECT, sent to the window
-  // it reads; the hook sees it before that window answers.
-  if (t_waiting.hook == nullptr)
-    t_waiting.hook =
-        SetWindowsHookExW(WH_CALLWNDPROC, watch_sent_messages, nullptr, GetCurrentThreadId());
-  if (t_waiting.hook == nullptr) {
-    open();
-    return;
-  }
-  t_waiting.instances.push_back(this);
+  if (SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) && reader) open();
 }
 
 Accessibility::~Accessibility() {
-  stop_waiting(this);
+  for (HWND window : m_watched) RemoveWindowSubclass(window, watch_proc, kWatchId);
   if (m_services != nullptr) m_services->Release();
 }
 
-LRESULT CALLBACK Accessibility::watch_sent_messages(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lparam)->message == WM_GETOBJECT) {
-    const std::vector<Accessibility*> waiting = t_waiting.instances;  // open() edits the list
-    for (Accessibility* instance : waiting) instance->open();
+void Accessibility::watch(HWND window) {
+  if (m_opened || window == nullptr) return;
+  if (SetWindowSubclass(window, watch_proc, kWatchId, reinterpret_cast<DWORD_PTR>(this)))
+    m_watched.push_back(window);
+  else
+    open();  // nothing would see the client come
+}
+
+LRESULT CALLBACK Accessibility::watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                           UINT_PTR, DWORD_PTR self) {
+  auto* accessibility = reinterpret_cast<Accessibility*>(self);
+  if (message == WM_GETOBJECT) {
+    accessibility->open();
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, watch_proc, kWatchId);
+    std::erase(accessibility->m_watched, window);
   }
-  return CallNextHookEx(nullptr, code, wparam, lparam);
+  return DefSubclassProc(window, message, wparam, lparam);
 }
 
 void Accessibility::open() {
   if (m_opened) return;
   m_opened = true;
-  stop_waiting(this);
+  for (HWND window : m_watched) RemoveWindowSubclass(window, watch_proc, kWatchId);
+  m_watched.clear();
   if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IAccPropServices, reinterpret_cast<void**>(&m_services))))
     m_services = nullptr;
@@ -127,6 +113,7 @@ std::wstring Accessibility::window_text(const ControlDefinition& def) {
 
 void Accessibility::describe(HWND control, const ControlDefinition& def) {
   if (control == nullptr) return;
+  watch(control);
   Annotations& annotations = m_annotations[control];
   // A label reads its caption.
   if (!def.accessible_name.empty() && def.kind != ControlKind::Label)

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -16,9 +17,9 @@ struct IAccPropServices;
 // and a caption that changes is a polite live region. Where the annotation service is missing
 // (Wine answers E_NOTIMPL) the window texts still name every control.
 //
-// The annotation service (oleacc and what it pulls in, about 0.4 MiB) is opened only when a
-// client first asks any window of the thread for its accessible object, or at once when a
-// screen reader is running; until then the annotations are kept here and given to it then.
+// The annotation service (oleacc and what it pulls in, about 0.35 MiB) is opened only when a
+// client first asks a watched window for its accessible object (WM_GETOBJECT), or at once when
+// a screen reader is running; until then the annotations are kept here and given to it then.
 
 namespace orvane::win32 {
 
@@ -32,6 +33,9 @@ class Accessibility {
   // The text a control without a caption of its own carries as its window text: its name.
   static std::wstring window_text(const ControlDefinition& def);
 
+  // Opens the service when a client first asks `window` for its accessible object; every
+  // described control is watched.
+  void watch(HWND window);
   // The role, name and description of a control as created.
   void describe(HWND control, const ControlDefinition& def);
   // A picture box: described by the picture it shows.
@@ -57,9 +61,11 @@ class Accessibility {
 
   void open();
   void apply(HWND control, const Annotations& annotations);
-  static LRESULT CALLBACK watch_sent_messages(int code, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     UINT_PTR id, DWORD_PTR self);
 
   std::map<HWND, Annotations> m_annotations;
+  std::vector<HWND> m_watched;
   IAccPropServices* m_services = nullptr;
   bool m_opened = false;
 };

@@ -119,6 +119,7 @@ void MainWindow::create_window() {
                       to_wide(window_caption(m_program.endpoints)).c_str(),
                       WS_POPUP | WS_CLIPCHILDREN, place.left, place.top, place.right - place.left,
                       place.bottom - place.top, nullptr, nullptr, instance, this);
+  m_accessibility.watch(m_window);
   // The window's own icons too: the task bar and the window switcher ask the window first.
   if (m_window != nullptr) {
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
