@@ -1,11 +1,20 @@
 #include "app/assets.h"
 
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QList>
+#include <QResource>
 #include <QString>
 
 #include <jpeglib.h>
@@ -78,10 +87,50 @@ QImage with_colour_table(const QImage& rgb) {
   return indexed;
 }
 
+struct PageRange {
+  std::uintptr_t first = 0;
+  std::uintptr_t end = 0;
+};
+
+// The whole pages that hold nothing but the compiled-in pictures. Empty unless they lie in a
+// loaded image (the program or a library): only a page of its file comes back as it was once
+// dropped, where dropped memory of the heap would read as zeros.
+PageRange compiled_in_pages() {
+  std::uintptr_t low = UINTPTR_MAX;
+  std::uintptr_t high = 0;
+  QDirIterator files(QStringLiteral(":/assets"), QDir::Files);
+  while (files.hasNext()) {
+    const QResource resource(files.next());
+    const auto start = reinterpret_cast<std::uintptr_t>(resource.data());
+    if (start == 0) continue;
+    low = std::min(low, start);
+    high = std::max(high, start + static_cast<std::uintptr_t>(resource.size()));
+  }
+  if (high <= low) return {};
+  Dl_info low_image{};
+  Dl_info high_image{};
+  if (dladdr(reinterpret_cast<const void*>(low), &low_image) == 0 ||
+      dladdr(reinterpret_cast<const void*>(high - 1), &high_image) == 0 ||
+      low_image.dli_fbase != high_image.dli_fbase)
+    return {};
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  return {(low + page - 1) / page * page, high / page * page};
+}
+
+// Set by release_asset_pages(): from then on every read drops them again.
+std::atomic<const PageRange*> released_pages{nullptr};
+
+void drop(const PageRange& pages) {
+  if (pages.end > pages.first)
+    madvise(reinterpret_cast<void*>(pages.first), pages.end - pages.first, MADV_DONTNEED);
+}
+
 QByteArray resource_bytes(const QString& name) {
   QFile file(QStringLiteral(":/assets/") + name);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+  QByteArray bytes = file.readAll();
+  if (const PageRange* pages = released_pages.load()) drop(*pages);
+  return bytes;
 }
 
 QImage image_from_bytes(const QByteArray& bytes) {
@@ -118,6 +167,12 @@ QImage asset_image_for_ratio(const char* name, qreal device_pixel_ratio) {
     }
   }
   return image_from_bytes(resource_bytes(plain));
+}
+
+void release_asset_pages() {
+  static const PageRange pages = compiled_in_pages();
+  drop(pages);
+  released_pages.store(&pages);
 }
 
 }  // namespace orvane

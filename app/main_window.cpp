@@ -162,7 +162,8 @@ void MainWindow::prepare_first_paint() {
                                                    : control->property("text").toString();
     if (!text.isEmpty()) QFontMetrics(control->font()).horizontalAdvance(text);
   }
-  load_gbk_tables();  // or the first search would build them
+  load_gbk_tables();      // or the first search would build them
+  release_asset_pages();  // every start-up picture is decoded by now
 }
 
 void MainWindow::create_controls() {
