@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +27,55 @@ namespace orvane {
 
 namespace {
 
+// libjpeg-turbo, opened by the first decode and closed again once the start-up pictures are
+// decoded: a picture decoded later opens it again. The lock keeps it open through a decode.
+static_assert(JPEG_LIB_VERSION == 62, "the library opened below is libjpeg.so.62");
+
+struct JpegLibrary {
+  void* handle = nullptr;
+  decltype(&jpeg_std_error) std_error = nullptr;
+  decltype(&jpeg_CreateDecompress) create_decompress = nullptr;
+  decltype(&jpeg_mem_src) mem_src = nullptr;
+  decltype(&jpeg_read_header) read_header = nullptr;
+  decltype(&jpeg_start_decompress) start_decompress = nullptr;
+  decltype(&jpeg_read_scanlines) read_scanlines = nullptr;
+  decltype(&jpeg_finish_decompress) finish_decompress = nullptr;
+  decltype(&jpeg_destroy_decompress) destroy_decompress = nullptr;
+};
+
+std::mutex jpeg_lock;
+JpegLibrary jpeg_library;  // guarded by jpeg_lock
+
+template <typename Function>
+bool bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+void close_jpeg_library() {
+  if (jpeg_library.handle != nullptr) ::dlclose(jpeg_library.handle);
+  jpeg_library = {};
+}
+
+// Null when libjpeg-turbo cannot be opened; callers then fall back to Qt's reader.
+const JpegLibrary* open_jpeg_library() {
+  if (jpeg_library.handle != nullptr) return &jpeg_library;
+  JpegLibrary& lib = jpeg_library;
+  lib.handle = ::dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL);
+  if (lib.handle == nullptr || !bind(lib.handle, "jpeg_std_error", lib.std_error) ||
+      !bind(lib.handle, "jpeg_CreateDecompress", lib.create_decompress) ||
+      !bind(lib.handle, "jpeg_mem_src", lib.mem_src) ||
+      !bind(lib.handle, "jpeg_read_header", lib.read_header) ||
+      !bind(lib.handle, "jpeg_start_decompress", lib.start_decompress) ||
+      !bind(lib.handle, "jpeg_read_scanlines", lib.read_scanlines) ||
+      !bind(lib.handle, "jpeg_finish_decompress", lib.finish_decompress) ||
+      !bind(lib.handle, "jpeg_destroy_decompress", lib.destroy_decompress)) {
+    close_jpeg_library();
+    return nullptr;
+  }
+  return &lib;
+}
+
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -39,33 +89,34 @@ void jpeg_fail(j_common_ptr info) {
 void jpeg_quiet(j_common_ptr) {}
 
 // No object with a destructor may live in this frame between setjmp and a longjmp.
-bool decode_jpeg_into(const unsigned char* data, unsigned long size, QImage& out) {
+bool decode_jpeg_into(const JpegLibrary& jpeg, const unsigned char* data, unsigned long size,
+                      QImage& out) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
+  info.err = jpeg.std_error(&errors.manager);
   errors.manager.error_exit = jpeg_fail;
   errors.manager.output_message = jpeg_quiet;
   if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
+    jpeg.destroy_decompress(&info);
     return false;
   }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, data, size);
-  jpeg_read_header(&info, TRUE);
+  jpeg.create_decompress(&info, JPEG_LIB_VERSION, sizeof info);
+  jpeg.mem_src(&info, data, size);
+  jpeg.read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
+  jpeg.start_decompress(&info);
   out = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                QImage::Format_RGB888);
   if (out.isNull() || info.output_components != 3) {
-    jpeg_destroy_decompress(&info);
+    jpeg.destroy_decompress(&info);
     return false;
   }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = out.scanLine(static_cast<int>(info.output_scanline));
-    jpeg_read_scanlines(&info, &row, 1);
+    jpeg.read_scanlines(&info, &row, 1);
   }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  jpeg.finish_decompress(&info);
+  jpeg.destroy_decompress(&info);
   return true;
 }
 
@@ -145,7 +196,13 @@ QImage decode_jpeg(const QByteArray& bytes) {
   if (bytes.size() < 4) return {};
   QImage image;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-  if (!decode_jpeg_into(data, static_cast<unsigned long>(bytes.size()), image)) return {};
+  {
+    std::lock_guard lock(jpeg_lock);
+    const JpegLibrary* jpeg = open_jpeg_library();
+    if (jpeg == nullptr ||
+        !decode_jpeg_into(*jpeg, data, static_cast<unsigned long>(bytes.size()), image))
+      return {};
+  }
   return with_colour_table(image);
 }
 
@@ -173,6 +230,11 @@ void release_asset_pages() {
   static const PageRange pages = compiled_in_pages();
   drop(pages);
   released_pages.store(&pages);
+}
+
+void close_jpeg_decoder() {
+  std::lock_guard lock(jpeg_lock);
+  close_jpeg_library();
 }
 
 }  // namespace orvane

@@ -25,4 +25,8 @@ QImage asset_image_for_ratio(const char* name, qreal device_pixel_ratio);
 // in what it needs from the file.
 void release_asset_pages();
 
+// Closes libjpeg-turbo, which decode_jpeg opens when it needs it (0.5 MiB of the process
+// while it is open).
+void close_jpeg_decoder();
+
 }  // namespace orvane

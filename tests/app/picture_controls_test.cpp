@@ -362,6 +362,20 @@ class PictureControlsTest : public QObject {
     }
   }
 
+  // The decoder's library is closed after start-up and opened again by the next decode.
+  void jpeg_decoder_opens_again_once_closed() {
+    const QByteArray bytes = asset_bytes("banner.jpg");
+    const QImage before = decode_jpeg(bytes);
+    QVERIFY(!before.isNull());
+    for (int round = 0; round < 2; ++round) {
+      close_jpeg_decoder();
+      QCOMPARE(decode_jpeg(bytes), before);
+    }
+    close_jpeg_decoder();
+    QVERIFY(decode_jpeg(bytes.left(20)).isNull());  // its error exit, freshly opened
+    QCOMPARE(decode_jpeg(bytes), before);
+  }
+
   void double_size_assets_on_a_2x_screen() {
     const QImage plain = asset_image_for_ratio("close.jpg", 1.0);
     const QImage sharp = asset_image_for_ratio("close.jpg", 2.0);
