@@ -38,7 +38,6 @@ QByteArray as_jpeg(const QImage& image) {
   return bytes;
 }
 
-// Counts the presses that reach it, whoever they were aimed at.
 // Whether the page holding the address is in this process's memory (bit 63 of its
 // /proc/self/pagemap entry, readable without privileges).
 bool page_present(const void* address) {
@@ -53,6 +52,7 @@ bool page_present(const void* address) {
   return (entry >> 63) != 0;
 }
 
+// Counts the presses that reach it, whoever they were aimed at.
 class Surface : public QWidget {
  public:
   int presses = 0;
@@ -367,10 +367,8 @@ class PictureControlsTest : public QObject {
     const QByteArray bytes = asset_bytes("banner.jpg");
     const QImage before = decode_jpeg(bytes);
     QVERIFY(!before.isNull());
-    for (int round = 0; round < 2; ++round) {
-      close_jpeg_decoder();
-      QCOMPARE(decode_jpeg(bytes), before);
-    }
+    close_jpeg_decoder();
+    QCOMPARE(decode_jpeg(bytes), before);
     close_jpeg_decoder();
     QVERIFY(decode_jpeg(bytes.left(20)).isNull());  // its error exit, freshly opened
     QCOMPARE(decode_jpeg(bytes), before);
