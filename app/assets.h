@@ -19,4 +19,14 @@ QImage decode_jpeg(const QByteArray& bytes);
 // at the same logical size.
 QImage asset_image_for_ratio(const char* name, qreal device_pixel_ratio);
 
+// Reading a picture maps up to 64 KiB of the program's file around it (the kernel's
+// fault-around), mostly other pictures. Once the start-up pictures are decoded, this drops
+// the pages that hold pictures alone, and every later read drops them again; a read pages
+// in what it needs from the file.
+void release_asset_pages();
+
+// Closes libjpeg-turbo, which decode_jpeg opens when it needs it (0.5 MiB of the process
+// while it is open).
+void close_jpeg_decoder();
+
 }  // namespace orvane

@@ -163,6 +163,9 @@ void MainWindow::prepare_first_paint() {
     if (!text.isEmpty()) QFontMetrics(control->font()).horizontalAdvance(text);
   }
   load_gbk_tables();  // or the first search would build them
+  // Every start-up picture is decoded by now.
+  release_asset_pages();
+  close_jpeg_decoder();
 }
 
 void MainWindow::create_controls() {

@@ -75,8 +75,9 @@ set(CPACK_DEBIAN_ORVANE_PACKAGE_NAME "orvane")
 set(CPACK_DEBIAN_ORVANE_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_ORVANE_PACKAGE_SHLIBDEPS ON)
 # The links' browser commands: xdg-open first on a desktop, then sensible-browser. libgio
-# (in libglib2.0-0) is opened at run time for the desktop's proxy, so shlibdeps misses it.
-set(CPACK_DEBIAN_ORVANE_PACKAGE_DEPENDS "xdg-utils, sensible-utils, libglib2.0-0")
+# (in libglib2.0-0) is opened at run time for the desktop's proxy, and libjpeg-turbo
+# (libjpeg62-turbo) to decode the pictures, so shlibdeps misses both.
+set(CPACK_DEBIAN_ORVANE_PACKAGE_DEPENDS "xdg-utils, sensible-utils, libglib2.0-0, libjpeg62-turbo")
 # Every text of the window is Chinese. Any CJK face serves (Qt falls back through
 # fontconfig), and apt installs Recommends by default, so they are not forced.
 set(CPACK_DEBIAN_ORVANE_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, glib-networking")

@@ -1,9 +1,16 @@
 // Picture buttons and picture boxes: states, drawing modes, animation, the JPEG decoder.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string_view>
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -29,6 +36,20 @@ QByteArray as_jpeg(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPG", 95);
   return bytes;
+}
+
+// Whether the page holding the address is in this process's memory (bit 63 of its
+// /proc/self/pagemap entry, readable without privileges).
+bool page_present(const void* address) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto offset = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(address) / page * 8);
+  // Read in whole entries: a buffered stream's reads of other sizes are refused.
+  const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  std::uint64_t entry = 0;
+  const ssize_t got = pagemap < 0 ? -1 : pread(pagemap, &entry, sizeof entry, offset);
+  if (pagemap >= 0) close(pagemap);
+  if (got != static_cast<ssize_t>(sizeof entry)) qFatal("/proc/self/pagemap cannot be read");
+  return (entry >> 63) != 0;
 }
 
 // Counts the presses that reach it, whoever they were aimed at.
@@ -341,6 +362,18 @@ class PictureControlsTest : public QObject {
     }
   }
 
+  // The decoder's library is closed after start-up and opened again by the next decode.
+  void jpeg_decoder_opens_again_once_closed() {
+    const QByteArray bytes = asset_bytes("banner.jpg");
+    const QImage before = decode_jpeg(bytes);
+    QVERIFY(!before.isNull());
+    close_jpeg_decoder();
+    QCOMPARE(decode_jpeg(bytes), before);
+    close_jpeg_decoder();
+    QVERIFY(decode_jpeg(bytes.left(20)).isNull());  // its error exit, freshly opened
+    QCOMPARE(decode_jpeg(bytes), before);
+  }
+
   void double_size_assets_on_a_2x_screen() {
     const QImage plain = asset_image_for_ratio("close.jpg", 1.0);
     const QImage sharp = asset_image_for_ratio("close.jpg", 2.0);
@@ -349,6 +382,31 @@ class PictureControlsTest : public QObject {
     QCOMPARE(sharp.devicePixelRatio(), 2.0);
     QCOMPARE(sharp.deviceIndependentSize().toSize(), QSize(35, 24));
     QVERIFY(!asset_image("icon_32.png").isNull());
+  }
+
+  // Once their pages are dropped, the pictures are read from the program's file again,
+  // byte for byte; a read leaves no page of other pictures behind.
+  void pictures_read_whole_once_their_pages_are_dropped() {
+    const QResource large(QStringLiteral(":/assets/nothing_found@2x.jpg"));
+    const char* middle = reinterpret_cast<const char*>(large.data()) + large.size() / 2;
+    QVERIFY(large.size() > 3 * 4096);
+    const volatile char touched = *middle;
+    static_cast<void>(touched);
+    QVERIFY(page_present(middle));
+    release_asset_pages();
+    QVERIFY(!page_present(middle));
+
+    QDirIterator files(QStringLiteral(":/assets"), QDir::Files);
+    QStringList names;
+    while (files.hasNext()) names.append(files.nextFileInfo().fileName());
+    QVERIFY(names.contains(QStringLiteral("background.jpg")));
+    for (const QString& name : names) {
+      QFile source(QStringLiteral(ORVANE_ASSETS_DIR "/") + name);
+      QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(name));
+      QVERIFY2(asset_bytes(qPrintable(name)) == source.readAll(), qPrintable(name));
+    }
+    QVERIFY(!page_present(middle));
+    QCOMPARE(asset_image("background.jpg").size(), QSize(850, 550));
   }
 };
 
