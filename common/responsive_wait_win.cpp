@@ -88,9 +88,12 @@ void process_pending_events() {
 }
 
 int run_event_loop() {
-  MSG message;
-  BOOL got;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) dispatch(message);
+  MSG message{};
+  BOOL got = 1;
+  // A modal loop of the system's (the pointer moving the window) can take the quit message
+  // posted while it runs; the closed window's quit_all_waits() still ends this loop.
+  while (!g_quitting && (got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1)
+    dispatch(message);
   return got == 0 ? static_cast<int>(message.wParam) : 0;
 }
 

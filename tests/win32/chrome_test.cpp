@@ -247,6 +247,30 @@ TEST_P(RealDragTest, PointerDragMovesTheWindowOnlyFromItsSurface) {
   park_pointer(demo);
 }
 
+// Closed while the system moves it, the pointer still held (another program, or the system
+// ending the session, can close it then): the program still ends.
+TEST_F(RealDragTest, ClosedWhileHeldByThePointerTheProgramEnds) {
+  ASSERT_TRUE(demo.start());
+  RECT start{};
+  GetWindowRect(demo.window(), &start);
+  POINT at{MulDiv(450, demo.dpi(), 96), MulDiv(140, demo.dpi(), 96)};
+  ClientToScreen(demo.window(), &at);
+  SetCursorPos(at.x, at.y);
+  Sleep(50);
+  send_mouse(MOUSEEVENTF_LEFTDOWN);
+  for (int step = 1; step <= 8; ++step) {
+    Sleep(30);
+    SetCursorPos(at.x + 5 * step, at.y + 3 * step);
+  }
+  const bool moving = window_reaches({start.left + 40, start.top + 24});
+  PostMessageW(demo.window(), WM_CLOSE, 0, 0);
+  const bool ended = demo.wait_for_exit(std::chrono::seconds(10));
+  send_mouse(MOUSEEVENTF_LEFTUP);
+  park_pointer(demo);
+  EXPECT_TRUE(moving) << "the system's move did not start";
+  EXPECT_TRUE(ended) << "the program did not end within 10 s of WM_CLOSE";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drags, RealDragTest,
                          ::testing::Values(Drag{"Surface", {450, 140}, true},
                                            Drag{"OrderLabel", {38, 142}, true},
