@@ -92,10 +92,22 @@ class ListCommandsTest : public DemoTest {
     return enabled;
   }
 
-  // The menu's items as drawn, once all five are on the screen.
+  // The menu's items as drawn, once all five are on the screen, nothing lies over the menu,
+  // and two readings 100 ms apart agree (other tests' windows share the screen).
   std::vector<bool> drawn_menu(HWND popup) const {
     std::vector<bool> drawn;
-    wait_until([&] { return (drawn = drawn_enabled(popup)).size() == 5; }, Millis(5000));
+    wait_until(
+        [&] {
+          RECT area;
+          GetWindowRect(popup, &area);
+          const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+          if (WindowFromPoint(middle) != popup) return false;
+          drawn = drawn_enabled(popup);
+          if (drawn.size() != 5) return false;
+          Sleep(100);
+          return drawn_enabled(popup) == drawn;
+        },
+        Millis(5000));
     return drawn;
   }
 
