@@ -34,15 +34,13 @@ crlf=$(grep -c "$(printf '\r')\$" "$tmp/orvane-1.0/readme.txt" || true)
 [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "readme.txt: $crlf of $lines lines end in CR LF"
 grep -q 'orvane.exe' "$tmp/orvane-1.0/readme.txt" || fail "readme.txt does not say which file to run"
 
-# zipinfo's times are the stored local ones, which the build writes in UTC.
-want_time=$(TZ=UTC date -d "@$epoch" '+%Y%m%d.%H%M')
+# zipinfo's times are the stored local ones, which the build writes in UTC. A zip stores
+# times to two seconds, and zip rounds an odd second up (59 s into the next minute).
+want_time=$(TZ=UTC date -d "@$(( (epoch + 1) / 2 * 2 ))" '+%Y%m%d.%H%M%S')
 for name in $expected; do
   time=$(unzip -Z -T "$zip" "$name" | awk '{print $7}')
-  # The zip stores times to two seconds.
-  case $time in
-    "$want_time"*) ;;
-    *) fail "$name has time $time, wanted $want_time (the build's SOURCE_DATE_EPOCH)" ;;
-  esac
+  [ "$time" = "$want_time" ] ||
+    fail "$name has time $time, wanted $want_time (the build's SOURCE_DATE_EPOCH, to two seconds)"
 done
 [ $status -eq 0 ] && echo "check_zip: $(basename "$zip") holds $(echo $names)"
 exit $status
