@@ -204,9 +204,9 @@ struct Drag {
 
 class RealDragTest : public DemoTest, public ::testing::WithParamInterface<Drag> {
  public:
-  // Presses at a logical point of the window, moves the pointer by (40, 24) in steps and
-  // releases.
-  void drag_from(POINT logical) {
+  // Presses at a logical point of the window and moves the pointer by (40, 24) in steps,
+  // still held.
+  void press_and_move(POINT logical) {
     POINT at{MulDiv(logical.x, demo.dpi(), 96), MulDiv(logical.y, demo.dpi(), 96)};
     ClientToScreen(demo.window(), &at);
     SetCursorPos(at.x, at.y);
@@ -216,6 +216,10 @@ class RealDragTest : public DemoTest, public ::testing::WithParamInterface<Drag>
       Sleep(30);
       SetCursorPos(at.x + 5 * step, at.y + 3 * step);
     }
+  }
+  // The same, and releases.
+  void drag_from(POINT logical) {
+    press_and_move(logical);
     Sleep(50);
     send_mouse(MOUSEEVENTF_LEFTUP);
   }
@@ -253,15 +257,7 @@ TEST_F(RealDragTest, ClosedWhileHeldByThePointerTheProgramEnds) {
   ASSERT_TRUE(demo.start());
   RECT start{};
   GetWindowRect(demo.window(), &start);
-  POINT at{MulDiv(450, demo.dpi(), 96), MulDiv(140, demo.dpi(), 96)};
-  ClientToScreen(demo.window(), &at);
-  SetCursorPos(at.x, at.y);
-  Sleep(50);
-  send_mouse(MOUSEEVENTF_LEFTDOWN);
-  for (int step = 1; step <= 8; ++step) {
-    Sleep(30);
-    SetCursorPos(at.x + 5 * step, at.y + 3 * step);
-  }
+  press_and_move({450, 140});
   const bool moving = window_reaches({start.left + 40, start.top + 24});
   PostMessageW(demo.window(), WM_CLOSE, 0, 0);
   const bool ended = demo.wait_for_exit(std::chrono::seconds(10));
