@@ -22,6 +22,7 @@
 
 #include "behaviour/window_definition.h"
 #include "common/colour_table.h"
+#include "common/library_call.h"
 
 namespace orvane {
 
@@ -46,12 +47,6 @@ struct JpegLibrary {
 std::mutex jpeg_lock;
 JpegLibrary jpeg_library;  // guarded by jpeg_lock
 
-template <typename Function>
-bool bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
-}
-
 void close_jpeg_library() {
   if (jpeg_library.handle != nullptr) ::dlclose(jpeg_library.handle);
   jpeg_library = {};
@@ -62,14 +57,14 @@ const JpegLibrary* open_jpeg_library() {
   if (jpeg_library.handle != nullptr) return &jpeg_library;
   JpegLibrary& lib = jpeg_library;
   lib.handle = ::dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL);
-  if (lib.handle == nullptr || !bind(lib.handle, "jpeg_std_error", lib.std_error) ||
-      !bind(lib.handle, "jpeg_CreateDecompress", lib.create_decompress) ||
-      !bind(lib.handle, "jpeg_mem_src", lib.mem_src) ||
-      !bind(lib.handle, "jpeg_read_header", lib.read_header) ||
-      !bind(lib.handle, "jpeg_start_decompress", lib.start_decompress) ||
-      !bind(lib.handle, "jpeg_read_scanlines", lib.read_scanlines) ||
-      !bind(lib.handle, "jpeg_finish_decompress", lib.finish_decompress) ||
-      !bind(lib.handle, "jpeg_destroy_decompress", lib.destroy_decompress)) {
+  if (lib.handle == nullptr || !find_call(lib.handle, "jpeg_std_error", lib.std_error) ||
+      !find_call(lib.handle, "jpeg_CreateDecompress", lib.create_decompress) ||
+      !find_call(lib.handle, "jpeg_mem_src", lib.mem_src) ||
+      !find_call(lib.handle, "jpeg_read_header", lib.read_header) ||
+      !find_call(lib.handle, "jpeg_start_decompress", lib.start_decompress) ||
+      !find_call(lib.handle, "jpeg_read_scanlines", lib.read_scanlines) ||
+      !find_call(lib.handle, "jpeg_finish_decompress", lib.finish_decompress) ||
+      !find_call(lib.handle, "jpeg_destroy_decompress", lib.destroy_decompress)) {
     close_jpeg_library();
     return nullptr;
   }

@@ -15,6 +15,7 @@
 #include <gio/gio.h>
 
 #include "common/fetch.h"
+#include "common/library_call.h"
 #include "common/proxy_lookup.h"
 
 namespace orvane::detail {
@@ -59,12 +60,6 @@ struct Gio {
   GProxyResolver* resolver = nullptr;
 };
 
-template <typename Function>
-bool bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
-}
-
 // GIO's own resolver: glib-networking's for GNOME settings, or its libproxy one for the
 // environment, KDE and PAC files. Null when only GIO's stand-in is there (glib-networking
 // missing): that one says "direct://" to everything. Null too, and GIO not loaded, while no
@@ -78,10 +73,11 @@ const Gio* desktop_resolver() {
   if (!proxy_settings_possible()) return nullptr;
   tried = true;
   void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr || !bind(library, "g_proxy_resolver_get_default", gio.get_default) ||
-      !bind(library, "g_proxy_resolver_lookup", gio.lookup) ||
-      !bind(library, "g_type_name_from_instance", gio.type_name) ||
-      !bind(library, "g_error_free", gio.error_free) || !bind(library, "g_strfreev", gio.strfreev))
+  if (library == nullptr || !find_call(library, "g_proxy_resolver_get_default", gio.get_default) ||
+      !find_call(library, "g_proxy_resolver_lookup", gio.lookup) ||
+      !find_call(library, "g_type_name_from_instance", gio.type_name) ||
+      !find_call(library, "g_error_free", gio.error_free) ||
+      !find_call(library, "g_strfreev", gio.strfreev))
     return nullptr;
   GProxyResolver* found = gio.get_default();  // GIO's, for the whole process
   if (found == nullptr || std::strcmp(gio.type_name(reinterpret_cast<GTypeInstance*>(found)),
